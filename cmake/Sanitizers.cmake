@@ -1,0 +1,10 @@
+# Applied to everything, JUCE included, so instrumented and plain code never mix.
+if(TAVO_SANITIZE STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+elseif(TAVO_SANITIZE STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(NOT TAVO_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "TAVO_SANITIZE must be address, thread or empty")
+endif()
