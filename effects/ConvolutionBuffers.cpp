@@ -1,0 +1,43 @@
+#include "effects/ConvolutionBuffers.h"
+
+namespace corvel
+{
+
+void multiplyAddSpectra (float* accRe, float* accIm, const float* aRe, const float* aIm,
+                         const float* bRe, const float* bIm, int bins) noexcept
+{
+    // Four bins per step keep the loop in vector registers.
+    int i = 0;
+    for (; i + 4 <= bins; i += 4)
+    {
+        for (int j = i; j < i + 4; ++j)
+        {
+            accRe[j] += aRe[j] * bRe[j] - aIm[j] * bIm[j];
+            accIm[j] += aRe[j] * bIm[j] + aIm[j] * bRe[j];
+        }
+    }
+    for (; i < bins; ++i)
+    {
+        accRe[i] += aRe[i] * bRe[i] - aIm[i] * bIm[i];
+        accIm[i] += aRe[i] * bIm[i] + aIm[i] * bRe[i];
+    }
+}
+
+void addBuffers (float* out, const float* a, const float* b, int count) noexcept
+{
+    if (a == nullptr || b == nullptr)
+        return;
+
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        out[i] = a[i] + b[i];
+        out[i + 1] = a[i + 1] + b[i + 1];
+        out[i + 2] = a[i + 2] + b[i + 2];
+        out[i + 3] = a[i + 3] + b[i + 3];
+    }
+    for (; i < count; ++i)
+        out[i] = a[i] + b[i];
+}
+
+} // namespace corvel
