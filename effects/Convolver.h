@@ -1,0 +1,62 @@
+#pragma once
+
+// The two-stage convolver with its tail job on a thread of its own. The audio
+// thread hands the job over at the end of each tail block and, at the next one,
+// waits for it only if it has not finished; that wait is the audio path's one
+// blocking point. The job touches nothing the audio thread uses in between.
+
+#include "effects/DoubleConvolver.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+namespace corvel
+{
+
+class Convolver;
+
+class ConvolverBackgroundThread final : public juce::Thread
+{
+public:
+    explicit ConvolverBackgroundThread (Convolver& owner);
+
+    void run() override;
+
+    // Threads of this kind started and not yet stopped, process-wide. The OS can't
+    // show their name (Linux keeps at most 15 characters), so they are counted here.
+    static int getLiveCount() noexcept { return liveCount.load(); }
+
+    static constexpr const char* threadName = "ConvolutionBackground";
+
+private:
+    friend class Convolver;
+
+    Convolver& convolver;
+    static std::atomic<int> liveCount;
+};
+
+class Convolver final : public DoubleConvolver
+{
+public:
+    Convolver();
+    ~Convolver() override;
+
+    const juce::Thread& getBackgroundThread() const noexcept { return *backgroundThread; }
+
+protected:
+    void startTailJob() override;
+    void waitForTailJob() override;
+
+private:
+    friend class ConvolverBackgroundThread;
+
+    static constexpr int stopTimeoutMs = 1000;
+
+    std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
+    bool threadStarted = false;
+    juce::WaitableEvent doneEvent { true };  // manual reset; signalled while no job is pending
+};
+
+} // namespace corvel
