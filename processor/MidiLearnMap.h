@@ -1,0 +1,68 @@
+#pragma once
+
+// Bindings of MIDI controller numbers to host parameters, in both directions.
+// The editor arms a parameter; the first controller message the audio thread sees
+// then binds to it, and from then on sets it. The bindings live in one small XML
+// file shared by every instance. A learn completes on the audio thread, so it only
+// raises a "save pending" flag there; the owner writes the file on the message
+// thread (flushPendingSave) and once more when it goes away.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace corvel
+{
+
+class MidiLearnMap
+{
+public:
+    static constexpr int numControllers = 128;
+
+    MidiLearnMap (juce::AudioProcessor& owner, juce::File bindingsFile);
+
+    // Sizes the parameter side to the owner's current parameter count; new entries unbound.
+    void resize();
+    void clear();
+
+    // Binds p to cc, taking cc from any former parameter, or unbinds p when cc is
+    // outside 0..127. Marks the map changed and the file due for saving.
+    void assign (int parameterIndex, int controller);
+
+    // Audio thread: completes an armed learn, then applies bound controllers.
+    void processMidi (const juce::MidiBuffer& midi);
+
+    bool save();
+    bool load();
+    void writeXml (juce::XmlElement& xml) const;
+    void readXml (const juce::XmlElement& xml);
+
+    // Message thread: writes the file when a learn asked for it. True when it wrote.
+    bool flushPendingSave();
+    bool isSavePending() const { return savePending.load(); }
+
+    int getControllerOfParameter (int parameterIndex) const;
+    int getParameterOfController (int controller) const;
+    int getNumParameters() const { return numParameters; }
+
+    // Written by the editor: the parameter waiting for a controller, or -1.
+    std::atomic<int> armedParameter { -1 };
+    // Raised whenever bindings were assigned; the editor's timer takes it.
+    std::atomic<bool> changed { false };
+
+private:
+    juce::String fileAttributeName (int parameterIndex) const;
+
+    juce::AudioProcessor& processor;
+    juce::File file;
+    int numParameters = 0;
+    std::unique_ptr<std::atomic<int>[]> controllerOfParameter;
+    std::atomic<int> parameterOfController[numControllers];
+    std::atomic<bool> savePending { false };
+    juce::CriticalSection saveLock; // message thread only: save and flush may meet
+
+    JUCE_DECLARE_NON_COPYABLE (MidiLearnMap)
+};
+
+} // namespace corvel
