@@ -1,0 +1,252 @@
+#include "standalone/CorvelStandaloneFilterWindow.h"
+
+// The plug-in factory, defined by the processor.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+namespace corvel
+{
+namespace
+{
+constexpr int noStoredPosition = -100;
+
+CorvelStandalonePluginHolder::ProcessorFactory orDefaultFactory (CorvelStandalonePluginHolder::ProcessorFactory factory)
+{
+    if (factory)
+        return factory;
+    return [] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); };
+}
+} // namespace
+
+CorvelStandaloneFilterWindow::CorvelStandaloneFilterWindow (
+    const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settings, bool takeOwnershipOfSettings,
+    const juce::String& preferredDefaultDeviceName, const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetup,
+    const juce::Array<CorvelStandalonePluginHolder::ChannelConfiguration>& channels,
+    CorvelStandalonePluginHolder::ProcessorFactory processorFactory, CorvelStandalonePluginHolder::DeviceTypeFactory deviceTypes)
+    : juce::DocumentWindow (title, backgroundColour, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
+      optionsButton ("Options")
+{
+    // Our own title bar, so the Options button has a place to stand.
+    setUsingNativeTitleBar (false);
+    setConstrainer (&decoratorConstrainer);
+    setTitleBarButtonsRequired (juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, false);
+
+    juce::Component::addAndMakeVisible (optionsButton);
+    optionsButton.addListener (this);
+    optionsButton.setTriggeredOnMouseDown (true);
+
+    pluginHolder = std::make_unique<CorvelStandalonePluginHolder> (settings, takeOwnershipOfSettings,
+                                                                   preferredDefaultDeviceName, preferredSetup, channels,
+                                                                   orDefaultFactory (std::move (processorFactory)),
+                                                                   std::move (deviceTypes));
+    updateContent();
+    setBoundsConstrained (placeWindow (settings, getWidth(), getHeight()));
+
+    if (auto* processor = pluginHolder->getProcessor())
+        if (auto* editor = processor->getActiveEditor())
+            setResizable (editor->isResizable(), false);
+}
+
+CorvelStandaloneFilterWindow::~CorvelStandaloneFilterWindow()
+{
+    if (auto* holder = pluginHolder.get())
+    {
+        if (auto* settings = holder->getSettings())
+        {
+            settings->setValue ("windowX", getX());
+            settings->setValue ("windowY", getY());
+        }
+        holder->stopPlaying();
+    }
+    clearContentComponent();
+    pluginHolder = nullptr;
+}
+
+juce::Rectangle<int> CorvelStandaloneFilterWindow::placeWindow (juce::PropertySet* settings, int width, int height)
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    if (settings != nullptr)
+    {
+        const int x = settings->getIntValue ("windowX", noStoredPosition);
+        const int y = settings->getIntValue ("windowY", noStoredPosition);
+        if (x != noStoredPosition && y != noStoredPosition)
+        {
+            if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
+            {
+                const auto area = display->userArea;
+                return { juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), x),
+                         juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - height), y), width, height };
+            }
+        }
+    }
+
+    juce::Rectangle<int> area;
+    if (const auto* primary = displays.getPrimaryDisplay())
+        area = primary->userArea;
+    return { area.getX() + area.getWidth() / 2 - width / 2, area.getY() + area.getHeight() / 2 - height / 2, width, height };
+}
+
+void CorvelStandaloneFilterWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    optionsButton.setBounds (8, 6, 60, getTitleBarHeight() - 8);
+}
+
+void CorvelStandaloneFilterWindow::closeButtonPressed()
+{
+    pluginHolder->savePluginState();
+    juce::JUCEApplicationBase::quit();
+}
+
+void CorvelStandaloneFilterWindow::buttonClicked (juce::Button*)
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, juce::translate ("Audio/MIDI Settings..."));
+    menu.addSeparator();
+    menu.addItem (2, juce::translate ("Save current state..."));
+    menu.addItem (3, juce::translate ("Load a saved state..."));
+    menu.addSeparator();
+    menu.addItem (4, juce::translate ("Reset to default state"));
+
+    juce::Component::SafePointer<CorvelStandaloneFilterWindow> safeThis (this);
+    menu.showMenuAsync (juce::PopupMenu::Options(), [safeThis] (int result) {
+        if (safeThis != nullptr)
+            safeThis->handleMenuResult (result);
+    });
+}
+
+void CorvelStandaloneFilterWindow::handleMenuResult (int result)
+{
+    switch (result)
+    {
+        case 1: pluginHolder->showAudioSettingsDialog(); break;
+        case 2: pluginHolder->askUserToSaveState(); break;
+        case 3: pluginHolder->askUserToLoadState(); break;
+        case 4: resetToDefaultState(); break;
+        default: break;
+    }
+}
+
+void CorvelStandaloneFilterWindow::resetToDefaultState()
+{
+    pluginHolder->stopPlaying();
+    clearContentComponent();
+    pluginHolder->deletePlugin();
+    if (auto* settings = pluginHolder->getSettings())
+        settings->removeValue ("filterState");
+    pluginHolder->createPlugin();
+    updateContent();
+    pluginHolder->startPlaying();
+}
+
+void CorvelStandaloneFilterWindow::updateContent()
+{
+    auto* content = new MainContentComponent (*this);
+    decoratorConstrainer.setMainContentComponent (content);
+    setContentOwned (content, true);
+}
+
+// --- content --------------------------------------------------------------------
+
+CorvelStandaloneFilterWindow::MainContentComponent::MainContentComponent (CorvelStandaloneFilterWindow& window)
+    : owner (window)
+{
+    auto* processor = owner.getPluginHolder()->getProcessor();
+    if (processor != nullptr)
+        editor.reset (processor->hasEditor() ? processor->createEditorIfNeeded()
+                                             : new juce::GenericAudioProcessorEditor (*processor));
+
+    if (editor != nullptr)
+    {
+        editor->addComponentListener (this);
+        componentMovedOrResized (*editor, false, true);
+        addAndMakeVisible (editor.get());
+    }
+}
+
+CorvelStandaloneFilterWindow::MainContentComponent::~MainContentComponent()
+{
+    if (editor == nullptr)
+        return;
+    editor->removeComponentListener (this);
+    if (auto* processor = owner.getPluginHolder()->getProcessor())
+        processor->editorBeingDeleted (editor.get());
+    editor = nullptr;
+}
+
+void CorvelStandaloneFilterWindow::MainContentComponent::resized()
+{
+    if (editor == nullptr)
+        return;
+    const auto area = getLocalBounds();
+    const auto newPosition = area.getTopLeft().toFloat().transformedBy (editor->getTransform().inverted());
+    if (preventResizingEditor)
+        editor->setTopLeftPosition (newPosition.roundToInt());
+    else
+        editor->setBoundsConstrained (editor->getLocalArea (this, area.toFloat()).withPosition (newPosition).toNearestInt());
+}
+
+juce::ComponentBoundsConstrainer* CorvelStandaloneFilterWindow::MainContentComponent::getEditorConstrainer() const
+{
+    return editor != nullptr ? editor->getConstrainer() : nullptr;
+}
+
+juce::BorderSize<int> CorvelStandaloneFilterWindow::MainContentComponent::computeBorder() const
+{
+    juce::BorderSize<int> nativeFrame;
+    if (auto* peer = owner.getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            nativeFrame = *frame;
+    return nativeFrame.addedTo (owner.getContentComponentBorder());
+}
+
+void CorvelStandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    const juce::ScopedValueSetter<bool> scope (preventResizingEditor, true);
+    if (editor != nullptr)
+    {
+        const auto size = getSizeToContainEditor();
+        setSize (size.getWidth(), size.getHeight());
+    }
+}
+
+juce::Rectangle<int> CorvelStandaloneFilterWindow::MainContentComponent::getSizeToContainEditor() const
+{
+    return editor != nullptr ? getLocalArea (editor.get(), editor->getLocalBounds()) : juce::Rectangle<int>();
+}
+
+// --- constrainer ----------------------------------------------------------------
+
+void CorvelStandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<int>& bounds,
+                                                                      const juce::Rectangle<int>& previousBounds,
+                                                                      const juce::Rectangle<int>& limits,
+                                                                      bool isStretchingTop, bool isStretchingLeft,
+                                                                      bool isStretchingBottom, bool isStretchingRight)
+{
+    auto* editorConstrainer = contentComponent != nullptr ? contentComponent->getEditorConstrainer() : nullptr;
+    if (editorConstrainer == nullptr)
+    {
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
+                                                       isStretchingBottom, isStretchingRight);
+        return;
+    }
+
+    const auto border = contentComponent->computeBorder();
+    const auto requested = bounds;
+    border.subtractFrom (bounds);
+    editorConstrainer->checkBounds (bounds, border.subtractedFrom (previousBounds), limits, isStretchingTop,
+                                    isStretchingLeft, isStretchingBottom, isStretchingRight);
+    border.addTo (bounds);
+    bounds = bounds.withPosition (requested.getPosition());
+
+    // Keep the edge opposite the one being dragged where it was.
+    if (isStretchingTop && ! isStretchingBottom)
+        bounds = bounds.withBottomY (previousBounds.getBottom());
+    if (! isStretchingTop && isStretchingBottom)
+        bounds = bounds.withY (previousBounds.getY());
+    if (isStretchingLeft && ! isStretchingRight)
+        bounds = bounds.withRightX (previousBounds.getRight());
+    if (! isStretchingLeft && isStretchingRight)
+        bounds = bounds.withX (previousBounds.getX());
+}
+
+} // namespace corvel
