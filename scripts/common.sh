@@ -22,11 +22,27 @@ tavo_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
-# tavo_build DIR BUILD_TYPE SANITIZE [extra cmake args...]
+# tavo_build DIR BUILD_TYPE SANITIZE TARGETS [extra cmake args...]
+# TARGETS is a space-separated list of build targets, or empty for everything.
 tavo_build() {
-    local dir="$1" type="$2" sanitize="$3"
-    shift 3
+    local dir="$1" type="$2" sanitize="$3" targets="$4"
+    shift 4
     cmake -S "$TAVO_ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" \
         -DTAVO_SANITIZE="$sanitize" "$@" >/dev/null || return 1
-    cmake --build "$dir" -j "$TAVO_JOBS"
+    if [ -n "$targets" ]; then
+        # shellcheck disable=SC2086
+        cmake --build "$dir" -j "$TAVO_JOBS" --target $targets
+    else
+        cmake --build "$dir" -j "$TAVO_JOBS"
+    fi
+}
+
+# The test targets whose sources carry a "// labels:" line naming LABEL.
+tavo_labelled_test_targets() {
+    local label="$1" file folder name
+    for file in $(grep -l "^// labels:.*\b$label\b" "$TAVO_ROOT"/tests/*/*Test.cpp 2>/dev/null); do
+        folder=$(basename "$(dirname "$file")")
+        name=$(basename "$file" .cpp)
+        printf '%s_%s ' "$folder" "$name"
+    done
 }
