@@ -1,0 +1,96 @@
+#include "effects/DriveEffect.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+DriveEffect::DriveEffect() noexcept
+{
+    constexpr float initialToneCutoffHz = 5000.0f;
+    constexpr float initialDrive = 10.0f;
+    constexpr float initialTone = 0.5f;
+
+    highPass.mode = Svf::highPass;
+    highPass.setCutoff (highPassHz);
+    toneLowPass.setCutoff (initialToneCutoffHz);
+    drive.setTargetValue (initialDrive); // ramps from 0.01 until prepared
+    setTone (initialTone);
+    highPass.reset (true);
+    toneLowPass.reset (true);
+}
+
+void DriveEffect::prepare (double sampleRate) noexcept
+{
+    highPass.prepare (sampleRate);
+    toneLowPass.prepare (sampleRate);
+    drive.prepare (sampleRate, 0.01);
+    highPass.reset (true);
+    toneLowPass.reset (true);
+}
+
+void DriveEffect::reset() noexcept
+{
+    highPass.reset (true);
+    toneLowPass.reset (true);
+}
+
+void DriveEffect::setDrive (float amount) noexcept
+{
+    drive.setTargetValue (amount);
+}
+
+void DriveEffect::setTone (float v) noexcept
+{
+    static const float lowLog = std::log (500.0f);
+    static const float highLog = std::log (5000.0f);
+    toneLowPass.setCutoff (std::exp (lowLog + (highLog - lowLog) * v));
+}
+
+float DriveEffect::shape (float x, float driveAmount) noexcept
+{
+    constexpr float gainPerDrive = 3.5f;
+    constexpr float curveInputGain = 1.25f;
+
+    const float u = x * (1.0f + gainPerDrive * driveAmount);
+    const float clipped = u >= 0.0f ? u / (u + 1.0f) : u / (1.0f - u);
+    return std::erf (clipped * curveInputGain);
+}
+
+void DriveEffect::process (float* left, float* right, int numSamples,
+                           LinearSmoother& mix, LinearSmoother& enable) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    if (enable.isSmoothing())
+        render<true> (left, right, numSamples, mix, enable);
+    else if (enable.getCurrentValue() > 0.0f)
+        render<false> (left, right, numSamples, mix, enable);
+}
+
+template <bool crossfade>
+void DriveEffect::render (float* left, float* right, int numSamples,
+                          LinearSmoother& mix, LinearSmoother& enable) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float m = mix.getNextValue();
+        const float dryL = left[i];
+        const float dryR = right[i];
+
+        const float g = drive.getNextValue();
+        float l = shape (highPass.processSample (dryL, 0), g);
+        float r = shape (highPass.processSample (dryR, 1), g);
+        l = toneLowPass.processSample (l, 0);
+        r = toneLowPass.processSample (r, 1);
+
+        l = m * l + (1.0f - m) * dryL;
+        r = m * r + (1.0f - m) * dryR;
+        if constexpr (crossfade)
+        {
+            const float e = enable.getNextValue();
+            l = (1.0f - e) * dryL + e * l;
+            r = (1.0f - e) * dryR + e * r;
+        }
+        left[i] = l;
+        right[i] = r;
+    }
+}
