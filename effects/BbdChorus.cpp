@@ -1,0 +1,177 @@
+#include "effects/BbdChorus.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+struct ModeSettings
+{
+    float rateQ60Hz;
+    float rateQ6Hz;
+    MultiChannelLfo::Waveform waveform;
+    double shortestDelaySeconds;
+    double longestDelaySeconds;
+    bool channelsApart; // the second channel runs at the stereo phase offset
+};
+
+constexpr std::array<ModeSettings, 3> modeSettings { {
+    { 0.513f, 0.4f, MultiChannelLfo::Waveform::triangle, 0.00166, 0.00535, true },  // I
+    { 0.863f, 0.67f, MultiChannelLfo::Waveform::triangle, 0.00166, 0.00535, true }, // II
+    { 9.75f, 8.06f, MultiChannelLfo::Waveform::sine, 0.0033, 0.0037, false },       // I+II
+} };
+
+constexpr float inputHighPassHz = 15.915494f;
+constexpr float inputLowPassHz = 7234.3154f;
+constexpr float outputLowPass1Hz = 18000.0f;
+constexpr float outputLowPass2Hz = 14500.0f;
+constexpr float outputGain = 1.4125375f; // +3 dB
+
+// The clock that reset starts the line at: that of a 3.3 ms delay.
+constexpr double resetDelaySeconds = 0.0033;
+
+double wrapPhase (double phase) noexcept
+{
+    while (phase >= twoPi)
+        phase -= twoPi;
+    while (phase < 0.0)
+        phase += twoPi;
+    return std::min (phase, twoPi);
+}
+} // namespace
+
+BbdChorus::BbdChorus()
+{
+    lfo.setWaveform (MultiChannelLfo::Waveform::triangle);
+
+    inputHighPass.setMode (OnePoleLowpass::Mode::highPass);
+    inputHighPass.setCutoff (inputHighPassHz);
+    inputLowPass.setCutoff (inputLowPassHz);
+    outputLowPass1.setCutoff (outputLowPass1Hz);
+    outputLowPass2.setCutoff (outputLowPass2Hz);
+
+    // Usable at once, at the default rate; the owner prepares it for real.
+    constexpr double defaultSampleRate = 44100.0;
+    constexpr int defaultBlockSize = 512;
+    prepare (defaultSampleRate, defaultBlockSize);
+}
+
+void BbdChorus::prepare (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+
+    lfo.prepare (sampleRate, BbdLine::numChannels);
+    line.prepare (sampleRate, maximumBlockSize);
+    for (auto* f : { &inputHighPass, &inputLowPass, &outputLowPass1, &outputLowPass2 })
+        f->prepare (sampleRate);
+
+    if (sampleRate < 44100.0)
+    {
+        // Below 44.1 kHz keep every corner under Nyquist.
+        const auto limitHz = static_cast<float> (sampleRate * 0.5 - 1.0);
+        inputHighPass.setCutoff (std::min (limitHz, inputHighPassHz));
+        inputLowPass.setCutoff (std::min (limitHz, inputLowPassHz));
+        outputLowPass2.setCutoff (std::min (limitHz, outputLowPass2Hz));
+        outputLowPass1.setCutoff (std::min (limitHz, outputLowPass1Hz));
+    }
+
+    updateModulation();
+    reset();
+}
+
+void BbdChorus::reset()
+{
+    line.reset();
+    lfo.reset (0.0);
+    for (auto* f : { &inputHighPass, &inputLowPass, &outputLowPass1, &outputLowPass2 })
+        f->reset();
+
+    if (modeSettings[static_cast<size_t> (mode)].channelsApart)
+        lfo.setPhase (1, wrapPhase (static_cast<double> (stereoPhase) * juce::MathConstants<double>::halfPi));
+
+    if (sampleRate > 0.0)
+    {
+        line.setClock (static_cast<double> (stages) / (2.0 * resetDelaySeconds));
+        line.reset();
+    }
+}
+
+void BbdChorus::setMode (int newMode) noexcept
+{
+    mode = std::clamp (newMode, static_cast<int> (modeI), static_cast<int> (modeIAndII));
+    settingsChanged.exchange (true);
+}
+
+void BbdChorus::setModel (bool q60) noexcept
+{
+    modelQ60 = q60;
+    settingsChanged.exchange (true);
+}
+
+void BbdChorus::setRate (float v) noexcept
+{
+    // 0.1 at 0, 1 at 0.5, 4 at 1: finer steps below the middle than above it.
+    rateMultiplier = v > 0.5f ? (v - 0.5f) * 3.0f * 2.0f + 1.0f
+                              : v * 0.9f * 2.0f + 0.1f;
+    settingsChanged.exchange (true);
+}
+
+void BbdChorus::setStereoPhase (float amount) noexcept
+{
+    stereoPhase = 2.0f * amount;
+    updateModulation();
+}
+
+void BbdChorus::setStages (int newStages) noexcept
+{
+    stages = newStages;
+    line.setStages (newStages);
+}
+
+void BbdChorus::updateModulation() noexcept
+{
+    const auto& settings = modeSettings[static_cast<size_t> (mode)];
+    const float rateHz = (modelQ60 ? settings.rateQ60Hz : settings.rateQ6Hz) * rateMultiplier;
+    lfo.setFrequency (rateHz);
+    lfo.setWaveform (settings.waveform);
+    applyStereoPhase();
+}
+
+void BbdChorus::applyStereoPhase() noexcept
+{
+    const double first = lfo.getPhase (0);
+    if (modeSettings[static_cast<size_t> (mode)].channelsApart)
+        lfo.setPhase (1, wrapPhase (first + static_cast<double> (stereoPhase) * juce::MathConstants<double>::halfPi));
+    else
+        lfo.setPhase (1, std::clamp (first, 0.0, twoPi));
+}
+
+float BbdChorus::processSample (int channel, float x) noexcept
+{
+    if (settingsChanged.exchange (false))
+        updateModulation();
+
+    const auto& settings = modeSettings[static_cast<size_t> (mode)];
+    const double a = settings.shortestDelaySeconds;
+    const double b = settings.longestDelaySeconds;
+    const double c = a + 2.0 * static_cast<double> (depth) * (b - a); // b at depth 0.5
+
+    const float w = inputLowPass.processSample (channel, inputHighPass.processSample (channel, x));
+
+    // Clock between that of the longest and the shortest delay; swept
+    // exponentially, so the delay moves geometrically from a to c.
+    const double n = static_cast<double> (stages);
+    const double slowestClockHz = n / (c + c);
+    const double fastestClockHz = n / (a + a);
+    const double v = static_cast<double> (lfo.tick (channel)) * 0.5 + 0.5;
+    line.setClock (fastestClockHz * std::pow (slowestClockHz / fastestClockHz, v));
+
+    line.updateClock (channel);
+    float y = line.read (channel);
+    y = outputLowPass2.processSample (channel, outputLowPass1.processSample (channel, y));
+    line.write (channel, w);
+    return y * outputGain;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// BbdLine: a bucket-brigade delay chip of N capacitor stages, for two channels.
+// The clock rate sets the delay, N / (2 x clock); the output passes an
+// eighth-order Butterworth reconstruction low-pass that follows the clock, a
+// sample-and-hold that steps the signal at the clock rate whenever the clock is
+// below the sample rate, a gentle low shelf and a soft saturation to +-1.
+//
+// Per sample and channel: setClock, updateClock, read, then write.
+
+#include "effects/IirFilter.h"
+#include "effects/SvfSection.h"
+
+#include <array>
+
+#include <juce_dsp/juce_dsp.h>
+
+class BbdLine
+{
+public:
+    static constexpr int numChannels = 2;
+
+    BbdLine();
+
+    // Allocates the delay memory and clears everything, the sample-and-hold too.
+    void prepare (double newSampleRate, int maximumBlockSize);
+    // Clears the line and the filters; the sample-and-hold keeps its state.
+    void reset();
+
+    // Shelf and Butterworth Qs back to their design values, sample-and-hold to
+    // its initial state.
+    void designFilters() noexcept;
+
+    void setStages (int newStages) noexcept { stages = newStages; }
+    void setClock (double newClockHz) noexcept { clockHz = newClockHz; }
+
+    // Applies the current clock to the channel's delay, filters and hold period.
+    void updateClock (int channel) noexcept;
+    float read (int channel) noexcept;
+    void write (int channel, float x) noexcept;
+
+    int getStages() const noexcept { return stages; }
+    double getClock() const noexcept { return clockHz; }
+    double getDelaySeconds (int channel) const noexcept { return delaySeconds[static_cast<size_t> (channel)]; }
+    float getReconstructionCutoff() const noexcept { return sections[0].getCutoff(); }
+    int getHoldPeriod() const noexcept { return hold.periodSamples; }
+    float getShelfFrequency() const noexcept { return shelf.getFrequency(); }
+
+private:
+    static constexpr int maximumDelaySamples = 192000;
+    static constexpr int numSections = 4;
+
+    double sampleRate = 44100.0;
+    int stages = 512;
+    double clockHz = 1.0;
+    float cutoffFactor = 1.35f; // reconstruction cutoff = clock / 2 x this
+
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> delay { maximumDelaySamples };
+    std::array<SvfSection, numSections> sections;
+    IirFilter shelf;
+
+    struct SampleHold
+    {
+        int periodSamples = 1;
+        std::array<int, numChannels> counter {};
+        std::array<float, numChannels> held {};
+    };
+    SampleHold hold;
+
+    std::array<double, numChannels> delaySeconds {};
+    bool prepared = false;
+};

@@ -1,0 +1,272 @@
+#include "effects/BbdChorus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Counts allocations made while a test watches. The replacement pair is
+// malloc and free, which GCC cannot see through once inlined.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace
+{
+std::atomic<bool> watchingAllocations { false };
+std::atomic<int> allocationsSeen { 0 };
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (watchingAllocations.load())
+        allocationsSeen.fetch_add (1);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+
+namespace
+{
+constexpr double pi = juce::MathConstants<double>::pi;
+
+const char* modeName (int mode)
+{
+    static const char* names[] = { "I", "II", "I+II" };
+    return names[mode];
+}
+
+// Prepared as the processor prepares it.
+void prepareChorus (BbdChorus& chorus, double sampleRate, int mode, bool q60, float rate = 0.5f)
+{
+    chorus.prepare (sampleRate, 512);
+    chorus.setStages (256);
+    chorus.setStereoPhase (1.0f);
+    chorus.setDepth (0.5f);
+    chorus.setOutputCutoff (sampleRate / 2.0 > 6020.0 ? 6020.0f : static_cast<float> (sampleRate / 2.0 - 1.0));
+    chorus.setMode (mode);
+    chorus.setRate (rate);
+    chorus.setModel (q60);
+    chorus.reset();
+}
+
+double phaseApart (const BbdChorus& chorus)
+{
+    const auto& lfo = chorus.getModulator();
+    double d = lfo.getPhase (1) - lfo.getPhase (0);
+    while (d < 0.0)
+        d += 2.0 * pi;
+    return d;
+}
+} // namespace
+
+TEST (BbdChorus, ModulationOfEachModeAndModel)
+{
+    using W = MultiChannelLfo::Waveform;
+    struct Case { int mode; bool q60; float rateHz; W waveform; double fastestClockHz; double slowestClockHz; double phaseApart; };
+    const Case cases[] = {
+        { 0, true, 0.513f, W::triangle, 77108.4, 23925.2, pi },
+        { 0, false, 0.4f, W::triangle, 77108.4, 23925.2, pi },
+        { 1, true, 0.863f, W::triangle, 77108.4, 23925.2, pi },
+        { 1, false, 0.67f, W::triangle, 77108.4, 23925.2, pi },
+        { 2, true, 9.75f, W::sine, 38787.9, 34594.6, 0.0 },
+        { 2, false, 8.06f, W::sine, 38787.9, 34594.6, 0.0 },
+    };
+
+    constexpr double sampleRate = 48000.0;
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String ("mode ") + modeName (c.mode) + (c.q60 ? ", Q60" : ", Q6");
+        BbdChorus chorus;
+        prepareChorus (chorus, sampleRate, c.mode, c.q60);
+
+        chorus.processSample (0, 0.0f);
+        chorus.processSample (1, 0.0f);
+        EXPECT_FLOAT_EQ (chorus.getModulator().getFrequency(), c.rateHz) << name;
+        EXPECT_EQ (chorus.getModulator().getWaveform(), c.waveform) << name;
+        EXPECT_NEAR (phaseApart (chorus), c.phaseApart, 1e-9) << name;
+
+        double fastest = 0.0, slowest = 1.0e9;
+        const int cycle = static_cast<int> (sampleRate / c.rateHz) + 2;
+        for (int n = 0; n < cycle; ++n)
+        {
+            chorus.processSample (0, 0.0f);
+            fastest = std::max (fastest, chorus.getLine().getClock());
+            slowest = std::min (slowest, chorus.getLine().getClock());
+            chorus.processSample (1, 0.0f);
+        }
+        // The oscillator steps past its turning points by less than one increment.
+        EXPECT_NEAR (fastest, c.fastestClockHz, 2e-5 * c.fastestClockHz) << name;
+        EXPECT_NEAR (slowest, c.slowestClockHz, 2e-5 * c.slowestClockHz) << name;
+    }
+}
+
+TEST (BbdChorus, RateScalesTheModelRates)
+{
+    struct Case { float rate; int mode; bool q60; float multiplier; float lfoHz; };
+    const Case cases[] = {
+        { 0.0f, 0, false, 0.1f, 0.04f },
+        { 0.25f, 1, true, 0.55f, 0.47465f },
+        { 0.5f, 1, false, 1.0f, 0.67f },
+        { 0.75f, 2, false, 2.5f, 20.15f },
+        { 1.0f, 2, true, 4.0f, 39.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String ("rate ") + juce::String (c.rate) + ", mode " + modeName (c.mode);
+        BbdChorus chorus;
+        prepareChorus (chorus, 44100.0, c.mode, c.q60, c.rate);
+        chorus.processSample (0, 0.0f);
+        EXPECT_FLOAT_EQ (chorus.getRateMultiplier(), c.multiplier) << name;
+        EXPECT_NEAR (chorus.getModulator().getFrequency(), c.lfoHz, 1e-5f) << name;
+    }
+}
+
+TEST (BbdChorus, SettingsBetweenTwoSamplesApplyTogetherOnce)
+{
+    BbdChorus chorus;
+    prepareChorus (chorus, 48000.0, 0, true);
+    for (int n = 0; n < 1000; ++n)
+    {
+        chorus.processSample (0, 0.0f);
+        chorus.processSample (1, 0.0f);
+    }
+
+    chorus.setMode (1);
+    chorus.setModel (false);
+    EXPECT_FLOAT_EQ (chorus.getModulator().getFrequency(), 0.513f); // nothing recomputed yet
+    EXPECT_TRUE (chorus.isUpdatePending());
+
+    chorus.processSample (0, 0.0f);
+    EXPECT_FALSE (chorus.isUpdatePending());
+    EXPECT_FLOAT_EQ (chorus.getModulator().getFrequency(), 0.67f);
+
+    // The right channel is placed half a cycle from the left once, before the
+    // left advanced; a second recomputation would move it by one increment.
+    chorus.processSample (1, 0.0f);
+    EXPECT_NEAR (phaseApart (chorus), pi, 1e-12);
+}
+
+TEST (BbdChorus, SilenceGivesExactZerosAndConstantsDecay)
+{
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        for (const float level : { 0.0f, 0.5f })
+        {
+            BbdChorus chorus;
+            prepareChorus (chorus, 48000.0, mode, true);
+            // The broad low shelf's slowest mode lasts about half a second.
+            float lastPeak = 0.0f;
+            for (int n = 0; n < 4 * 48000; ++n)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float y = chorus.processSample (ch, level);
+                    if (level == 0.0f)
+                    {
+                        ASSERT_EQ (y, 0.0f) << "mode " << modeName (mode) << ", sample " << n;
+                    }
+                    if (n >= 4 * 48000 - 4800)
+                        lastPeak = std::max (lastPeak, std::abs (y));
+                }
+            }
+            EXPECT_LT (lastPeak, 1e-5f) << "mode " << modeName (mode) << ", constant " << level;
+        }
+    }
+}
+
+TEST (BbdChorus, LowRatesKeepCornersUnderNyquist)
+{
+    struct Case { double sampleRate; float preparedOutputCutoffHz; };
+    for (const auto c : { Case { 22050.0, 11024.0f }, Case { 11025.0, 5511.5f }, Case { 48000.0, 14500.0f } })
+    {
+        BbdChorus chorus;
+        chorus.prepare (c.sampleRate, 256);
+        EXPECT_FLOAT_EQ (chorus.getOutputCutoff(), c.preparedOutputCutoffHz) << c.sampleRate;
+    }
+}
+
+TEST (BbdChorus, ProcessingAllocatesNothing)
+{
+    BbdChorus chorus;
+    prepareChorus (chorus, 48000.0, 0, true);
+
+    allocationsSeen = 0;
+    watchingAllocations = true;
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        chorus.setMode (mode);
+        chorus.setModel (mode != 1);
+        chorus.setRate (0.3f * static_cast<float> (mode));
+        for (int n = 0; n < 48000; ++n)
+            for (int ch = 0; ch < 2; ++ch)
+                chorus.processSample (ch, 0.5f * static_cast<float> (std::sin (2.0 * pi * 440.0 * n / 48000.0)));
+    }
+    watchingAllocations = false;
+    EXPECT_EQ (allocationsSeen.load(), 0);
+}
+
+// Every window of 100 ms of the wet signal moves: a sample-and-hold that stops
+// renewing freezes the output on one value.
+struct FreezeCase { double sampleRate; int mode; bool q60; };
+
+void PrintTo (const FreezeCase& c, std::ostream* out)
+{
+    *out << "mode " << modeName (c.mode) << (c.q60 ? ", Q60, " : ", Q6, ") << c.sampleRate << " Hz";
+}
+
+class BbdChorusNeverFreezes : public ::testing::TestWithParam<FreezeCase> {};
+
+TEST_P (BbdChorusNeverFreezes, OverAMinuteOfSine)
+{
+    const auto c = GetParam();
+    juce::ScopedNoDenormals noDenormals;
+    BbdChorus chorus;
+    prepareChorus (chorus, c.sampleRate, c.mode, c.q60);
+
+    const int window = static_cast<int> (c.sampleRate / 10.0);
+    const int windows = 600;
+    const double phaseStep = 2.0 * pi * 440.0 / c.sampleRate;
+    double phase = 0.0;
+
+    for (int w = 0; w < windows; ++w)
+    {
+        float low[2] = { 1.0f, 1.0f }, high[2] = { -1.0f, -1.0f };
+        for (int n = 0; n < window; ++n)
+        {
+            const float x = 0.5f * static_cast<float> (std::sin (phase));
+            phase += phaseStep;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float y = chorus.processSample (ch, x);
+                low[ch] = std::min (low[ch], y);
+                high[ch] = std::max (high[ch], y);
+            }
+        }
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_GT (high[ch] - low[ch], 0.1f) << "window at " << (w / 10.0) << " s, channel " << ch;
+    }
+}
+
+std::string freezeCaseName (const ::testing::TestParamInfo<FreezeCase>& param)
+{
+    const auto& c = param.param;
+    const char* const modes[] = { "I", "II", "IandII" };
+    return std::string (modes[c.mode]) + (c.q60 ? "_Q60_" : "_Q6_") + std::to_string (static_cast<int> (c.sampleRate));
+}
+
+INSTANTIATE_TEST_SUITE_P (ModesModelsAndRates, BbdChorusNeverFreezes,
+    ::testing::Values (FreezeCase { 48000.0, 0, true }, FreezeCase { 48000.0, 0, false },
+                       FreezeCase { 48000.0, 1, true }, FreezeCase { 48000.0, 1, false },
+                       FreezeCase { 48000.0, 2, true }, FreezeCase { 48000.0, 2, false },
+                       FreezeCase { 96000.0, 0, true }, FreezeCase { 96000.0, 0, false },
+                       FreezeCase { 96000.0, 1, true }, FreezeCase { 96000.0, 1, false },
+                       FreezeCase { 96000.0, 2, true }, FreezeCase { 96000.0, 2, false }),
+    freezeCaseName);
