@@ -120,9 +120,10 @@ void VoiceFilter::setSampleRate (float oversampledRate) noexcept
 
 void VoiceFilter::setCutoff (float cutoffHz, float resonance) noexcept
 {
-    float n = std::min (maxNormalisedCutoff, cutoffHz * inverseRate) * tableStepsPerUnit;
-    if (! (n > 0.0f))
-        n = 0.0f;
+    float normalised = cutoffHz * inverseRate;
+    if (! (normalised > 0.0f))
+        normalised = 0.0f;
+    const float n = std::min (maxNormalisedCutoff, normalised) * tableStepsPerUnit;
 
     const auto& table = FilterCoefficientTable::get();
     const int i = static_cast<int> (n);
