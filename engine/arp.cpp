@@ -51,6 +51,18 @@ void insert (NoteSet& s, int key) noexcept { s[(std::size_t) key >> 6] |= uint64
 void erase (NoteSet& s, int key) noexcept { s[(std::size_t) key >> 6] &= ~(uint64_t { 1 } << (key & 63)); }
 bool isEmpty (const NoteSet& s) noexcept { return (s[0] | s[1]) == 0; }
 
+// Every step length is a whole number of 96ths, so step times are too. Summing
+// lengths like 2/3 drifts a hair below the bar line, where the bar test and the
+// reset grid would miss it; pull such times back onto the exact 96th.
+double snapToStepGrid (double quarters) noexcept
+{
+    constexpr double unitsPerQuarter = 96.0;
+    constexpr double toleranceUnits = 1.0e-6;
+    const double units = quarters * unitsPerQuarter;
+    const double nearest = std::round (units);
+    return std::abs (units - nearest) < toleranceUnits ? nearest / unitsPerQuarter : quarters;
+}
+
 int foldIntoMidiRange (int note) noexcept
 {
     while (note > 127)
@@ -438,6 +450,7 @@ void Arpeggiator::clock() noexcept
             nextStepQuarters -= std::fmod (nextStepQuarters, stepLength);
             if (nextStepQuarters < positionQuarters)
                 nextStepQuarters += stepLength;
+            nextStepQuarters = snapToStepGrid (nextStepQuarters);
             resyncPending = false;
         }
 
@@ -454,7 +467,7 @@ void Arpeggiator::clock() noexcept
 
         // The position jumped back: pick the grid up again from there.
         if (nextStepQuarters - p0 > stepLength && nextStepQuarters != 0.0)
-            nextStepQuarters = std::ceil (p0 / stepLength) * stepLength;
+            nextStepQuarters = snapToStepGrid (std::ceil (p0 / stepLength) * stepLength);
 
         if (p0 >= nextStepQuarters)
         {
@@ -469,7 +482,7 @@ void Arpeggiator::clock() noexcept
             }
             barResetNow = barResetNow || next == 0.0;
 
-            double following = next + stepLength;
+            double following = snapToStepGrid (next + stepLength);
             if (barReset != 0)
             {
                 // The grid restarts at every reset boundary, whatever the step length.
@@ -480,7 +493,7 @@ void Arpeggiator::clock() noexcept
             nextStepQuarters = following;
 
             if (positionQuarters >= nextStepQuarters)
-                nextStepQuarters = std::ceil (positionQuarters / stepLength) * stepLength;
+                nextStepQuarters = snapToStepGrid (std::ceil (positionQuarters / stepLength) * stepLength);
         }
     }
 
