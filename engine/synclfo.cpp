@@ -20,10 +20,12 @@ constexpr float freeRatesHz[11] = { 0.02f, 0.05681517f, 0.1613982f, 0.4584934f, 
 constexpr double twoTo32 = 4294967296.0;
 constexpr float shortestDelaySeconds = 0.001f;
 
-// x modulo 2^32 after truncation toward minus infinity; x must be finite. Values far
-// outside the 64-bit range have lost their low bits anyway and are first pulled in.
+// x modulo 2^32 after truncation toward minus infinity (0 for a non-finite x). Values
+// far outside the 64-bit range have lost their low bits anyway and are first pulled in.
 uint32_t wrapToPhase (double x) noexcept
 {
+    if (! std::isfinite (x))
+        return 0;
     constexpr double limit = 9.0e18;
     const double clamped = std::clamp (std::floor (x), -limit, limit);
     return static_cast<uint32_t> (static_cast<uint64_t> (static_cast<int64_t> (clamped)));

@@ -84,7 +84,7 @@ int BlepTable::rowFor (float offsetInRows) noexcept
     return static_cast<int> (offsetInRows);
 }
 
-VeskOsc::VeskOsc()
+VeskOsc::VeskOsc() : blep (&BlepTable::get())
 {
     setSampleRate (sampleRate);
     computeIncrement (60.0f);
@@ -139,7 +139,7 @@ float VeskOsc::subCompensationGain (float subVolume) noexcept
 
 void VeskOsc::addResidual (uint8_t ringPos, int row, float scale) noexcept
 {
-    const float* residual = BlepTable::get().rows[row];
+    const float* residual = blep->rows[row];
     for (int k = 0; k < BlepTable::numTaps; ++k)
         ring[static_cast<uint8_t> (ringPos + k)] += scale * residual[k];
 }

@@ -64,6 +64,7 @@ private:
     void subStep (uint8_t ringPos, int row) noexcept;
     void computeIncrement (float noteNumber) noexcept;
 
+    const BlepTable* blep;        // built with the first oscillator, never on the audio thread
     float ring[ringSize] {};
     uint8_t position = 0;
 

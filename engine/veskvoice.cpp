@@ -117,7 +117,10 @@ float glideTowards (float current, float target, float glideRateRow, float overs
     return std::max (current - step, target);
 }
 
-VeskVoice::VeskVoice() = default;
+VeskVoice::VeskVoice()
+{
+    CutoffTable::get(); // built here rather than in the first render
+}
 
 void VeskVoice::prepare (float newOversampledRate, const EngineParameterStore* engineParameters) noexcept
 {

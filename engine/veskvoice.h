@@ -30,7 +30,7 @@ constexpr int numVoiceVariations = 6;
 std::array<VoiceVariation, numVoiceVariations> buildVoiceVariations (float age) noexcept;
 
 // Cutoff in Hz by cutoff control x 10 (0..100), exponential between 11 anchors.
-// Built once per process.
+// Built once per process (by the first voice).
 struct CutoffTable
 {
     static constexpr int size = 101;
