@@ -457,8 +457,10 @@ void Arpeggiator::clock() noexcept
         double p0 = positionQuarters;
         positionQuarters += advanceQuarters;
 
+        // Only a crossing of the loop end wraps: a host playing on past its loop
+        // (started behind it) keeps its own position.
         const double loopLength = loopEnd - loopStart;
-        if (looping && syncMode == 2 && positionQuarters >= loopEnd && std::isfinite (loopLength))
+        if (looping && syncMode == 2 && p0 < loopEnd && positionQuarters >= loopEnd && std::isfinite (loopLength))
         {
             nextStepQuarters -= loopLength;
             positionQuarters -= loopLength;

@@ -261,55 +261,60 @@ void expectStepsOnGrid (const std::vector<double>& stepPositions, const std::vec
 
 TEST (Arpeggiator, HostSyncStepsOnTheSongGridAndCarriesOnAcrossALoop)
 {
-    Rig rig;
-    rig.arp.setSyncMode (2);
-    rig.arp.setStepIndex (stepSixteenth);
-    rig.arp.setMode (modeUp);
-    rig.arp.setRange (oneOctave);
-    rig.arp.setEnabled (true);
-    rig.press (60);
-    rig.press (64);
-    rig.press (67);
-    rig.drain();
-
-    // A host looping 2..4 quarter notes, 512-sample blocks, 120 BPM.
+    // A host looping 2..4 quarter notes at 120 BPM in 512-sample blocks; 200
+    // blocks are 4.27 quarter notes.
     constexpr double loopStart = 2.0, loopEnd = 4.0;
-    constexpr int ticksPerBlock = 32;
-    double song = 0.0;
-    std::vector<double> positionAtTick;
+    struct Case { const char* name; double songStart; std::vector<double> grid; };
+    const Case cases[] = {
+        { "through the loop jump", 0.0, { 0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 2.75, 3, 3.25, 3.5, 3.75, 2, 2.25 } },
+        { "playing on behind the loop", 5.0, { 5, 5.25, 5.5, 5.75, 6, 6.25, 6.5, 6.75, 7, 7.25, 7.5, 7.75, 8, 8.25, 8.5, 8.75, 9, 9.25 } },
+    };
 
-    for (int block = 0; block < 200; ++block)
+    for (const auto& c : cases)
     {
-        rig.arp.setLoop (loopStart, loopEnd);
-        rig.arp.syncToHost (song, 120.0, true);
-        for (int j = 0; j < ticksPerBlock; ++j)
+        Rig rig;
+        rig.arp.setSyncMode (2);
+        rig.arp.setStepIndex (stepSixteenth);
+        rig.arp.setMode (modeUp);
+        rig.arp.setRange (oneOctave);
+        rig.arp.setEnabled (true);
+        rig.press (60);
+        rig.press (64);
+        rig.press (67);
+        rig.drain();
+
+        constexpr int ticksPerBlock = 32;
+        double song = c.songStart;
+        std::vector<double> positionAtTick;
+
+        for (int block = 0; block < 200; ++block)
         {
-            positionAtTick.push_back (song);
-            song += quartersPerTick120At48k;
-            if (song >= loopEnd)
-                song -= loopEnd - loopStart;
-            rig.run (1);
+            rig.arp.setLoop (loopStart, loopEnd);
+            rig.arp.syncToHost (song, 120.0, true);
+            for (int j = 0; j < ticksPerBlock; ++j)
+            {
+                positionAtTick.push_back (song);
+                const double before = song;
+                song += quartersPerTick120At48k;
+                if (before < loopEnd && song >= loopEnd)
+                    song -= loopEnd - loopStart;
+                rig.run (1);
+            }
         }
+
+        SCOPED_TRACE (c.name);
+        std::vector<double> stepPositions;
+        for (int t : rig.stepTicks())
+            stepPositions.push_back (positionAtTick[(size_t) t]);
+        expectStepsOnGrid (stepPositions, c.grid, quartersPerTick120At48k);
+
+        // The pattern goes on through the jump instead of restarting.
+        const int pattern[] = { 60, 64, 67 };
+        std::vector<int> expected;
+        for (size_t i = 0; i < c.grid.size(); ++i)
+            expected.push_back (pattern[i % 3]);
+        EXPECT_EQ (show (rig.steps()), show (singles (expected)));
     }
-
-    std::vector<double> stepPositions;
-    for (int t : rig.stepTicks())
-        stepPositions.push_back (positionAtTick[(size_t) t]);
-
-    // 200 blocks are 4.27 quarter notes: 0 .. 3.75, then 2.0 .. 2.25 again.
-    std::vector<double> grid;
-    for (double g = 0.0; g < loopEnd; g += 0.25)
-        grid.push_back (g);
-    grid.push_back (2.0);
-    grid.push_back (2.25);
-    expectStepsOnGrid (stepPositions, grid, quartersPerTick120At48k);
-
-    // The pattern goes on through the jump instead of restarting.
-    const int pattern[] = { 60, 64, 67 };
-    std::vector<int> expected;
-    for (size_t i = 0; i < grid.size(); ++i)
-        expected.push_back (pattern[i % 3]);
-    EXPECT_EQ (show (rig.steps()), show (singles (expected)));
 }
 
 TEST (Arpeggiator, InternalTempoStepsAndBarResetReAnchorTheGrid)
