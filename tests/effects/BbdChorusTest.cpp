@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <string>
@@ -197,6 +198,12 @@ TEST (BbdChorus, ProcessingAllocatesNothing)
 {
     BbdChorus chorus;
     prepareChorus (chorus, 48000.0, 0, true);
+
+    allocationsSeen = 0;
+    watchingAllocations = true;
+    auto probe = std::make_unique<int> (1); // the counter must see this one
+    watchingAllocations = false;
+    ASSERT_EQ (allocationsSeen.load(), 1);
 
     allocationsSeen = 0;
     watchingAllocations = true;
