@@ -9,7 +9,7 @@ constexpr uint8_t statusNoteOff = 0x80;
 constexpr uint8_t statusNoteOn = 0x90;
 constexpr uint8_t statusController = 0xB0;
 constexpr uint8_t statusPitchBend = 0xE0;
-constexpr uint8_t statusSysEx = 0xF0;
+constexpr uint8_t statusSystem = 0xF0;
 constexpr uint8_t dataMask = 0x7F;
 
 constexpr int controllerModWheel = 1;
@@ -212,7 +212,8 @@ void VeskEngine::render (juce::AudioBuffer<float>& buffer, const juce::MidiBuffe
         for (; event != end && (*event).samplePosition <= pos; ++event)
         {
             const auto meta = *event;
-            if (meta.numBytes <= 0 || meta.data[0] == statusSysEx)
+            // System messages (SysEx among them) carry no channel data for the engine.
+            if (meta.numBytes <= 0 || meta.data[0] >= statusSystem)
                 continue;
             // Short messages are padded with zeros rather than read past their end.
             const uint8_t status = meta.data[0];
@@ -618,7 +619,7 @@ void VeskEngine::allNotesOff (bool hard) noexcept
     {
         sustainedCount = 0;
         for (auto& voice : voices)
-            voice.hardStop();
+            stopVoice (voice);
         return;
     }
 
@@ -646,11 +647,17 @@ void VeskEngine::setVoiceCount (int count) noexcept
     const int firstStopped = std::min (count, voiceCount);
     voiceCount = count;
     for (int v = firstStopped; v < maxVoices; ++v)
-    {
-        auto& voice = voices[static_cast<size_t> (v)];
-        voice.envelope1.stage = VoiceEnvelope::idle;
-        voice.envelope2.stage = VoiceEnvelope::idle;
-    }
+        stopVoice (voices[static_cast<size_t> (v)]);
+}
+
+void VeskEngine::stopVoice (VeskVoice& voice) noexcept
+{
+    voice.hardStop();
+    // In gate mode an open gate keeps a voice sounding whatever its envelope does,
+    // and a voice left with its amplitude up would sound again once the voice count
+    // is raised: a stopped voice is closed and silent.
+    voice.gate = 0.0f;
+    voice.gateLevel = 0.0f;
 }
 
 void VeskEngine::setMonophonic (bool mono) noexcept

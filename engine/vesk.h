@@ -109,6 +109,7 @@ private:
 
     void moveGlide (int note) noexcept;
     void releaseOrSustain (VeskVoice& voice) noexcept;
+    void stopVoice (VeskVoice& voice) noexcept;
     void chokeFrom (int firstVoice) noexcept;
     void updateEnvelopeRates (int envelope) noexcept;
     float unisonOffset (int index, int unison) const noexcept;
