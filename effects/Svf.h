@@ -3,7 +3,7 @@
 // Svf: the effects' two-pole state-variable filter in zero-delay-feedback (TPT)
 // form, with stereo state, a low-pass or high-pass output and a cutoff that
 // glides linearly to each new value over 10 ms. Coefficients are recomputed on
-// every frame of a glide and only then.
+// every frame of a glide; an idle filter only filters.
 
 #include "engine/parameter.h"
 
