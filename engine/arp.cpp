@@ -44,7 +44,7 @@ constexpr int modeRandom = 3;
 constexpr int orderPlaying = 1;
 constexpr int orderChord = 2;
 
-using NoteSet = std::array<uint64_t, 2>; // one bit per note number
+using NoteSet = std::array<uint64_t, 2>;
 
 bool contains (const NoteSet& s, int key) noexcept { return ((s[(std::size_t) key >> 6] >> (key & 63)) & 1u) != 0; }
 void insert (NoteSet& s, int key) noexcept { s[(std::size_t) key >> 6] |= uint64_t { 1 } << (key & 63); }
@@ -116,7 +116,7 @@ void Arpeggiator::reset() noexcept
     writeIndex = 0;
     readIndex = 0;
 
-    rateStepsPerSecond = static_cast<float> (engineParameterDefs[EngineRow::ARPRATE].defaultValue) * rateStepsPerRowUnit;
+    rateStepsPerSecond = engineParameterDefs[EngineRow::ARPRATE].defaultValue * rateStepsPerRowUnit;
     updateFreeStep();
     updateAdvance();
 }

@@ -7,7 +7,6 @@
 // Audio thread only; nothing here allocates or locks.
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 class Arpeggiator
@@ -82,8 +81,7 @@ public:
     bool looping = false;
 
 private:
-    using NoteSet = std::array<uint64_t, 2>;
-
+    using NoteSet = std::array<uint64_t, 2>; // one bit per note number
 
     bool push (uint8_t status, uint8_t data1, uint8_t data2) noexcept;
     void noteOn (int key, uint8_t velocity) noexcept;
@@ -112,11 +110,11 @@ private:
     int barReset = 0;
     float tempoBpm = 120.0f;
 
-    // Keys
+    // Keys; the held set always has exactly heldCount members.
     std::array<uint8_t, 128> heldList {};  // in the order pressed
     int heldCount = 0;
     NoteSet heldSet {};
-    NoteSet releasedWhileHolding {};
+    NoteSet releasedWhileHolding {};  // held keys let go while the pedal is down
     int releasedCount = 0;
     std::array<uint8_t, 128> noteVelocity {};
     uint8_t lastVelocity = 64;
