@@ -13,7 +13,6 @@ constexpr float glideTimes[11] = { 0.0f, 4.657e-6f, 3.726e-5f, 0.000125f, 0.0005
                                    0.0035466f, 0.006859f, 0.010176f, 0.0144021f, 0.019683f };
 
 constexpr float highestNote = 127.0f;
-constexpr float lfoPitchDepth = 1.0f;       // semitones per DCOLFO unit, before the engine's scale
 constexpr float bendPitchDepth = 1.2f;      // semitones per BENDDCO unit at full bend
 constexpr float modWheelPitchDepth = 2.4f;  // semitones per MODDCO unit off centre
 constexpr float tuneDepth = 1.4f;           // semitones per TUNE unit off centre
@@ -253,7 +252,7 @@ float VeskVoice::computePitch (const EngineParameterStore& p, const VoiceBlockCo
 {
     using namespace EngineRow;
     const float pitch = p.get (OCTAVE) * 12.0f - 12.0f + glidePitch
-                        + lfo * p.get (DCOLFO) * lfoPitchDepth * c.dcoLfoDepthScale
+                        + lfo * p.get (DCOLFO) * c.dcoLfoDepthScale
                         + c.pitchBend * p.get (BENDDCO) * bendPitchDepth
                         + (p.get (MODDCO) - bipolarCentre) * c.modWheel * modWheelPitchDepth
                         + (p.get (TUNE) - bipolarCentre) * tuneDepth

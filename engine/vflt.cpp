@@ -96,7 +96,7 @@ const std::array<float, FilterCoefficientTable::size>& FilterCoefficientTable::g
 VoiceFilter::VoiceFilter()
 {
     const uint32_t index = filtersConstructed.fetch_add (1, std::memory_order_relaxed);
-    const float seed = 1.0f + 0.5f * static_cast<float> (index % 1000000u);
+    const float seed = 1.0f + 0.5f * static_cast<float> (index % 1000000u); // stays exact in a float
 
     sampleRate = 44100.0f;
     inverseRate = 1.0f / sampleRate;
