@@ -287,15 +287,20 @@ TEST (SpringReverb, ProcessingAllocatesNothing)
 }
 
 #ifndef NDEBUG
+namespace
+{
+void processOneFrameTooMany()
+{
+    Fixture f (0.5f);
+    std::vector<float> left (block + 1);
+    std::vector<float> right (block + 1);
+    f.reverb.process (left.data(), right.data(), block + 1, f.mix, f.enable);
+}
+} // namespace
+
 TEST (SpringReverbDeathTest, RefusesBlocksLargerThanPrepared)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_DEATH (
-        {
-            Fixture f (0.5f);
-            std::vector<float> left (block + 1), right (block + 1);
-            f.reverb.process (left.data(), right.data(), block + 1, f.mix, f.enable);
-        },
-        "");
+    EXPECT_DEATH (processOneFrameTooMany(), "numSamples");
 }
 #endif
