@@ -15,7 +15,8 @@ constexpr uint8_t noteOn = 0x90, noteOff = 0x80, controller = 0xB0;
 constexpr int modeDown = 0, modeUpDown = 1, modeUp = 2, modeRandom = 3;
 constexpr int byPitch = 0, playingOrder = 1, chord = 2;
 constexpr int oneOctave = 3, twoOctaves = 2, threeOctaves = 1; // range rows
-constexpr int stepSixteenth = 17, stepQuarterTriplet = 13, stepDottedQuarter = 9, stepDottedEighth = 12;
+constexpr int stepSixteenth = 17, stepQuarterTriplet = 13, stepDottedQuarter = 9, stepDottedEighth = 12,
+              stepEighthTriplet = 16;
 
 struct Output
 {
@@ -360,7 +361,7 @@ TEST (Arpeggiator, TripletStepsRestartOnEveryBarOverManyBars)
     Rig rig;
     rig.arp.setSyncMode (1);
     rig.arp.setTempo (137.0f);
-    rig.arp.setStepIndex (16); // eighth triplets, twelve to the bar
+    rig.arp.setStepIndex (stepEighthTriplet); // twelve to the bar
     rig.arp.setBarReset (1);
     rig.arp.setMode (modeUp);
     rig.arp.setRange (oneOctave);
@@ -447,7 +448,7 @@ TEST (Arpeggiator, HostTempoAndPositionIgnoreOnlyNonFiniteValues)
 //==============================================================================
 TEST (Arpeggiator, HeldKeysUnderThePedal)
 {
-    // + press, - release, P pedal down, p pedal up.
+    // + press, - release, P pedal down, p pedal up, R reset controllers, X all notes off.
     struct Case { const char* name; std::vector<std::string> actions; std::vector<int> held; };
     const Case cases[] = {
         { "keys let go under the pedal stay", { "+60", "+64", "P", "-60", "-64" }, { 60, 64 } },
@@ -459,6 +460,8 @@ TEST (Arpeggiator, HeldKeysUnderThePedal)
         { "re-pressing a let-go key makes it held again", { "+60", "+64", "P", "-60", "+60", "-64", "+67" }, { 64, 60, 67 } },
         { "releasing an unheld key keeps the rest", { "+60", "+64", "+67", "-50" }, { 60, 64, 67 } },
         { "re-pressing a key moves it last", { "+60", "+64", "+60" }, { 64, 60 } },
+        { "reset controllers lifts the pedal", { "+60", "+64", "P", "-60", "R", "-64" }, {} },
+        { "all notes off forgets every key", { "+60", "+64", "X", "+67" }, { 67 } },
     };
 
     for (const auto& c : cases)
@@ -468,6 +471,8 @@ TEST (Arpeggiator, HeldKeysUnderThePedal)
         {
             if (a == "P" || a == "p")
                 rig.pedal (a == "P");
+            else if (a == "R" || a == "X")
+                rig.arp.handleMidi (controller, a == "R" ? 121 : 123, 0);
             else if (a[0] == '+')
                 rig.press (std::stoi (a.substr (1)));
             else
