@@ -236,6 +236,8 @@ TEST (EngineRender, EventsAreReadByTheirOwnSize)
           { { 0, { 0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7 } }, { 0, { 0x90, 62, 77 } } }, 62, 77.0f },
         { "one-byte system messages are skipped", { { 0, { 0xF8 } }, { 0, { 0xFE } }, { 3, { 0x91, 64, 50 } } }, 64, 50.0f },
         { "a data byte with its top bit set is masked", { { 0, { 0x90, 0xC5, 0xA0 } } }, 0x45, 0x20 },
+        { "same position: on then off ends the note", { { 9, { 0x90, 60, 90 } }, { 9, { 0x80, 60, 0 } } }, -1, 0.0f },
+        { "same position: off then on keeps it", { { 9, { 0x80, 60, 0 } }, { 9, { 0x90, 60, 90 } } }, 60, 90.0f },
     };
 
     for (const auto& c : cases)

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace EngineRow;
 
@@ -264,6 +265,61 @@ TEST (VeskEngineImmediateEffects, ArpeggiatorRowsReachTheArpeggiator)
         for (int v = 0; v < 32; ++v)
             open += engine.getVoice (v).gate > 0.0f ? 1 : 0;
         EXPECT_EQ (open, c.notesOnFirstStep);
+    }
+}
+
+TEST (VeskEngineImmediateEffects, EveryArpeggiatorRowIsForwarded)
+{
+    // The engine's arpeggiator, set through the engine, must play exactly what a copy
+    // set directly plays, and differently from a copy left unset.
+    struct Setting
+    {
+        int row;
+        float value;
+    };
+    struct Case
+    {
+        int row;
+        float value;
+        std::vector<Setting> context;
+    } cases[] = {
+        { ARPMODE, 2, {} },          { ARPRANGE, 1, {} },       { ARPRATE, 10, {} },
+        { ARPRESET, 1, { { ARPSYNC, 1 }, { ARPSTEP, 21 }, { ARPBPM, 240 }, { ARPMODE, 2 } } },
+        { ARPVELMODE, 1, {} },       { ARPORDER, 2, {} },       { ARPSYNC, 1, {} },
+        { ARPSTEP, 20, { { ARPSYNC, 1 } } },                    { ARPBPM, 200, { { ARPSYNC, 1 }, { ARPSTEP, 20 } } },
+    };
+
+    auto play = [] (Arpeggiator arp) {
+        std::vector<int> out;
+        const uint8_t keys[][2] = { { 60, 100 }, { 64, 50 }, { 67, 80 }, { 71, 20 } };
+        for (const auto& k : keys)
+            arp.handleMidi (0x90, k[0], k[1]);
+        Arpeggiator::Message m;
+        for (int tick = 0; tick < 6000; ++tick)
+        {
+            arp.clock();
+            while (arp.popMessage (m))
+                out.insert (out.end(), { tick, m.status, m.data1, m.data2 });
+        }
+        return out;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (expectedRows[c.row].longName);
+        VeskEngine engine;
+        for (const auto& s : c.context)
+            engine.setParameter (s.row, s.value);
+        engine.setParameter (ARPON, 1.0f);
+
+        Arpeggiator direct = engine.arpeggiator;
+        const Arpeggiator unset = engine.arpeggiator;
+        direct.setEngineRow (c.row, c.value);
+        engine.setParameter (c.row, c.value);
+
+        const auto viaEngine = play (engine.arpeggiator);
+        EXPECT_EQ (viaEngine, play (direct));
+        EXPECT_NE (viaEngine, play (unset));
     }
 }
 
