@@ -35,12 +35,7 @@ VeskEngine::VeskEngine()
         params.bytes[i] = static_cast<uint8_t> (engineParameterDefs[i].defaultValue);
     }
 
-    pulseWidthMax = 0.5f;
-    pulseWidthMin = 0.04f;
-    dcoLfoDepthScale = 0.2f;
-    velocityToFilterEnvelope = false;
-    voiceCount = maxVoices;
-    // Half the volume's target: the output ramps up over the first block.
+    // Half the volume's target; the output stage ramps it the rest of the way.
     const float volume = params.values[EngineRow::VOLUME];
     outputGain = 0.01f * volume * volume;
 

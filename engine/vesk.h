@@ -90,7 +90,8 @@ public:
 private:
     // Output stage: a fixed first-order emphasis (gain 0.58 at DC, 2.58 at Nyquist).
     static constexpr float emphasisCurrent = 1.58f;
-    // Volume ramp per sample as a fraction of the distance, times the oversampled rate.
+    // The volume closes 64 / R of its distance per oversampled sample: a 1/64 s
+    // time constant at any rate.
     static constexpr float volumeRampPerSecond = 64.0f;
 
     void renderSubBlock (float* destination) noexcept;
