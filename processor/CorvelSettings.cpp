@@ -17,8 +17,9 @@ constexpr int maxLinkHops = 32;
 
 juce::String withoutSpaces (const juce::String& name) { return name.removeCharacters (" "); }
 
-// Opening tags nest deeper than this? '<' can't stand inside attribute values, so a
-// count of "<name" against "</" and "/>" never under-estimates the depth.
+// The parser recurses per level, so depth is checked before parsing. '<' can't stand
+// inside attribute values, so counting "<name" against "</" and "/>" never
+// under-estimates the depth.
 bool nestsDeeperThan (const juce::String& text, int maxDepth)
 {
     int depth = 0;

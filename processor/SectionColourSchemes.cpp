@@ -16,12 +16,6 @@ juce::uint32 parseColour (const juce::String& text)
     const auto digits = text.startsWith ("0x") ? text.fromFirstOccurrenceOf ("x", false, false) : text;
     return (juce::uint32) digits.getHexValue32();
 }
-
-// The first attribute of that name, as the typed getters read it.
-int intAttribute (const juce::XmlElement& element, const char* name, int fallback)
-{
-    return element.getIntAttribute (name, fallback);
-}
 } // namespace
 
 const std::array<SectionColourSchemes::FixedScheme, SectionColourSchemes::numSchemes>& SectionColourSchemes::factorySchemes()
@@ -120,18 +114,18 @@ bool SectionColourSchemes::loadColourSchemes (bool readCurrent)
 void SectionColourSchemes::applyXml (const juce::XmlElement& root, bool readCurrent)
 {
     if (readCurrent)
-        colourSchemeIndex = juce::jlimit (0, numSchemes - 1, intAttribute (root, "current", 0));
+        colourSchemeIndex = juce::jlimit (0, numSchemes - 1, root.getIntAttribute ("current", 0));
 
     for (const auto* scheme : root.getChildWithTagNameIterator ("Scheme"))
     {
-        const int slot = intAttribute (*scheme, "slot", 0);
+        const int slot = scheme->getIntAttribute ("slot", 0);
         if (slot < 0 || slot >= numSchemes)
             continue;
 
         auto& colours = colourSchemes[(size_t) slot];
         for (const auto* colour : scheme->getChildWithTagNameIterator ("Color"))
         {
-            const int index = intAttribute (*colour, "i", 0);
+            const int index = colour->getIntAttribute ("i", 0);
             if (index < 0 || index >= (int) colours.size())
                 continue;
 
