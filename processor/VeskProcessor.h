@@ -1,0 +1,184 @@
+#pragma once
+
+// The instrument as the host sees it: 83 parameters, their road to the engine and
+// the effects, the per-block audio path, host state, presets, clipboard and MIDI
+// learn. One instance per plug-in instance (or per standalone program).
+
+#include "editor/SharedData.h"
+#include "effects/BbdChorus.h"
+#include "effects/DriveEffect.h"
+#include "effects/EchoEffect.h"
+#include "effects/PhaserEffect.h"
+#include "effects/PinkNoiseGenerator.h"
+#include "effects/SpringReverb.h"
+#include "engine/vesk.h"
+#include "notifications/PluginNotifications.h"
+#include "processor/CorvelProcessor.h"
+#include "processor/DirectParameterQueue.h"
+#include "processor/GlobalSettings.h"
+#include "processor/MidiLearnMap.h"
+#include "processor/SectionColourSchemes.h"
+#include "processor/SettingsXml.h"
+#include "processor/VeskParameterLayout.h"
+#include "widgets/CorvelLookAndFeel.h"
+
+#include <atomic>
+#include <memory>
+
+class VeskProcessor : public corvel::CorvelProcessor,
+                      private corvel::ParameterSiblings,
+                      private juce::Timer
+{
+public:
+    VeskProcessor();
+    ~VeskProcessor() override;
+
+    // --- host answers --------------------------------------------------------------
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void reset() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // --- parameters ----------------------------------------------------------------
+    void handleParameterChanged (const juce::String& name, float value);
+    void pushAllParameters();
+
+    juce::RangedAudioParameter* getParameterMember (int index) const { return parameters[static_cast<size_t> (index)]; }
+    corvel::CorvelParameterFloat& floatParameter (int index) const;
+    corvel::CorvelParameterBool& boolParameter (int index) const;
+    corvel::CorvelParameterChoice& choiceParameter (int index) const;
+
+    // --- settings XML, presets, clipboard ------------------------------------------
+    std::unique_ptr<juce::XmlElement> createSettingsXml() const;
+    void applySettingsXml (const juce::XmlElement* xml, bool presetMode);
+    void loadPresetFile (const juce::String& path);
+    juce::String savePresetFile (const juce::String& path);
+    void loadInitPreset();
+    void copySettingsToClipboard();
+    void pasteSettingsFromClipboard();
+    void pasteSettingsFromText (const juce::String& text);
+
+    // --- editor-facing state -------------------------------------------------------
+    // Effect numbers in processing order: 0 echo, 1 drive, 2 phaser, 3 spring reverb;
+    // any other number runs nothing in its slot. Written whole, read whole.
+    void setRequestedEffectOrder (const corvel::EffectOrder& order) noexcept;
+    corvel::EffectOrder getRequestedEffectOrder() const noexcept;
+    corvel::EffectOrder getEffectOrderInUse() const noexcept { return effectOrder; }
+
+    // The on-screen wheels: written by the editor, taken up at the next block.
+    void setPitchBendFromEditor (float bend) noexcept { pendingPitchBend.store (bend); }
+    void setModWheelFromEditor (float wheel) noexcept { pendingModWheel.store (wheel); }
+    float getModWheelValue() const noexcept { return modWheelShown.load(); }
+
+    void loadGlobalSettings();
+    bool saveGlobalSettings();
+    void resetColourSchemes (bool save) { colourSchemes.resetColourSchemes (save); }
+    bool saveColourSchemes() { return colourSchemes.saveColourSchemes(); }
+    bool loadColourSchemes (bool readCurrent) { return colourSchemes.loadColourSchemes (readCurrent); }
+
+    // Message thread: writes the MIDI-learn file when a learn asked for it.
+    void flushPendingMidiLearnSave() { midiLearn.flushPendingSave(); }
+
+    VeskEngine& getEngine() noexcept { return engine; }
+    BbdChorus& getChorus() noexcept { return chorus; }
+    EchoEffect& getEcho() noexcept { return echo; }
+    DriveEffect& getDrive() noexcept { return drive; }
+    PhaserEffect& getPhaser() noexcept { return phaser; }
+    SpringReverb& getSpringReverb() noexcept { return spring; }
+    corvel::MidiLearnMap& getMidiLearn() noexcept { return midiLearn; }
+    corvel::CorvelLookAndFeel& getLookAndFeel() noexcept { return *lookAndFeel; }
+    const std::shared_ptr<corvel::SharedData>& getSharedData() const noexcept { return sharedData; }
+    const LinearSmoother& getChorusCrossfade() const noexcept { return chorusCrossfade; }
+
+    int page = 0;          // the editor's page: 0 KEYS, 1, 2
+    int envelopeView = 0;  // the editor's envelope view
+    corvel::SectionColourSchemes colourSchemes { settings };
+    corvel::ProductSettingsFields productSettings;
+
+    // The soft clipper of the output: odd, slope about 1.004 at 0, bounded by about 1.008.
+    static float softClipCurve (float x) noexcept;
+
+private:
+
+    std::optional<float> findParameterValue (const juce::String& displayName) const override;
+    void timerCallback() override;
+
+    // Direct rows: queued while audio may run, applied at once while it cannot.
+    int directWritesFor (int parameterIndex, corvel::DirectRowWrite* out) const;
+    void applyDirectWrite (const corvel::DirectRowWrite& write) noexcept;
+    void drainDirectWrites() noexcept;
+    void resendDirectRowsThatDiffer() noexcept;
+    bool audioCanRun() const noexcept;
+
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
+    void renderChunk (float* left, float* right, int numSamples, const juce::MidiBuffer& chunkMidi);
+    void syncToHost();
+    void takeUpEditorWheels() noexcept;
+
+    void runEffect (int number, float* left, float* right, int numSamples) noexcept;
+    static void process (EchoEffect& effect, float* left, float* right, int numSamples,
+                         corvel::CorvelParameterFloat& mix, corvel::CorvelParameterBool& enable) noexcept;
+    static void process (DriveEffect& effect, float* left, float* right, int numSamples,
+                         corvel::CorvelParameterFloat& mix, corvel::CorvelParameterBool& enable) noexcept;
+    static void process (PhaserEffect& effect, float* left, float* right, int numSamples,
+                         corvel::CorvelParameterFloat& mix, corvel::CorvelParameterBool& enable) noexcept;
+    static void process (SpringReverb& effect, float* left, float* right, int numSamples,
+                         corvel::CorvelParameterFloat& mix, corvel::CorvelParameterBool& enable) noexcept;
+
+    corvel::VeskParameterArray parameters {};
+
+    VeskEngine engine;
+    BbdChorus chorus;
+    LinearSmoother chorusCrossfade;
+    PinkNoiseGenerator hissNoise;
+    PinkNoiseGenerator chorusNoise;
+    DriveEffect drive;
+    EchoEffect echo;
+    SpringReverb spring;
+    PhaserEffect phaser;
+
+    std::atomic<uint32_t> requestedEffectOrder;
+    corvel::EffectOrder effectOrder { 0, 1, 2, 3 }; // audio thread: the order of the running block
+
+    corvel::MidiLearnMap midiLearn;
+    corvel::PluginNotifications notifications;
+    std::unique_ptr<corvel::CorvelLookAndFeel> lookAndFeel;
+    std::shared_ptr<corvel::SharedData> sharedData;
+
+    corvel::DirectParameterQueue directWrites;
+    juce::CriticalSection offlineApplyLock; // non-audio threads applying while no audio runs
+    std::atomic<bool> prepared { false };
+
+    juce::MidiBuffer blockMidi; // sized in prepareToPlay
+    juce::MidiBuffer chunkMidi;
+
+    std::atomic<float> pendingPitchBend { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<float> pendingModWheel { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<float> modWheelShown { 0.0f };
+
+public:
+    // Shared with the editor's on-screen keyboard; built last, destroyed first.
+    juce::MidiKeyboardState keyboardState;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskProcessor)
+};
