@@ -68,7 +68,7 @@ bool ConvolverEngine::loadImpulseFromMemory (const void* data, size_t numBytes, 
 void ConvolverEngine::loadImpulse (juce::AudioBuffer<float>& ir, double irSampleRate, double newSampleRate,
                                    double newBlockSize, float gain)
 {
-    if (! waitUntilIdle())
+    if (! waitUntilIdle() || ir.getNumChannels() == 0)
         return;
 
     loaded = false;
