@@ -3,8 +3,9 @@
 namespace corvel
 {
 
-void multiplyAddSpectra (float* accRe, float* accIm, const float* aRe, const float* aIm,
-                         const float* bRe, const float* bIm, int bins) noexcept
+void multiplyAddSpectra (float* __restrict accRe, float* __restrict accIm, const float* __restrict aRe,
+                         const float* __restrict aIm, const float* __restrict bRe, const float* __restrict bIm,
+                         int bins) noexcept
 {
     // Four bins per step keep the loop in vector registers.
     int i = 0;

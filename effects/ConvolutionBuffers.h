@@ -79,7 +79,7 @@ struct ComplexSpectrum
     Buffer<float> im;
 };
 
-// acc += a * b, bin by bin (complex product).
+// acc += a * b, bin by bin (complex product); acc must not overlap a or b.
 void multiplyAddSpectra (float* accRe, float* accIm, const float* aRe, const float* aIm,
                          const float* bRe, const float* bIm, int bins) noexcept;
 

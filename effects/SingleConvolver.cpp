@@ -73,9 +73,11 @@ void SingleConvolver::process (const float* input, float* output, int numSamples
         if (inputFill == 0)
         {
             olderSum->clear();
+            int ringIndex = newestSpectrum;  // (newestSpectrum + i) mod segmentCount
             for (int i = 1; i < segmentCount; ++i)
             {
-                const auto& in = *inputSpectra[static_cast<size_t> ((newestSpectrum + i) % segmentCount)];
+                ringIndex = ringIndex + 1 == segmentCount ? 0 : ringIndex + 1;
+                const auto& in = *inputSpectra[static_cast<size_t> (ringIndex)];
                 const auto& part = *irSpectra[static_cast<size_t> (i)];
                 multiplyAddSpectra (olderSum->re.data(), olderSum->im.data(), in.re.data(), in.im.data(),
                                     part.re.data(), part.im.data(), bins);
