@@ -3,7 +3,8 @@
 // non-uniform convolution (head of 512) and one uniform stage over the whole
 // response with partitions of the block size. Each run reports its realtime
 // factor; the closing table gives each reference's time per block over the
-// spring reverb's.
+// spring reverb's, in wall time (all work, the reverb's tail thread included)
+// and in the calling thread's CPU time (what the audio thread spends).
 
 #include "effects/SingleConvolver.h"
 #include "effects/SpringReverb.h"
@@ -135,30 +136,37 @@ public:
     {
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                timesNs[run.benchmark_name()] = run.real_accumulated_time * 1.0e9 / static_cast<double> (run.iterations);
+            {
+                const auto iterations = static_cast<double> (run.iterations);
+                realNs[run.benchmark_name()] = run.real_accumulated_time * 1.0e9 / iterations;
+                cpuNs[run.benchmark_name()] = run.cpu_accumulated_time * 1.0e9 / iterations;
+            }
         ConsoleReporter::ReportRuns (runs);
     }
 
     void printRatios() const
     {
-        std::printf ("\nTime per block relative to the spring reverb (higher: the reference costs more)\n");
-        std::printf ("%8s %18s %18s\n", "block", "juce non-uniform", "single stage");
+        std::printf ("\nTime per block relative to the spring reverb (above 1: the reference costs more)\n");
+        std::printf ("%8s %16s %16s %16s %16s\n", "block", "juce (wall)", "single (wall)", "juce (cpu)", "single (cpu)");
         for (const int blockSize : { 512, 64, 16 })
         {
-            const auto find = [&] (const char* name)
+            const auto find = [&] (const std::map<std::string, double>& times, const char* name)
             {
-                const auto it = timesNs.find (std::string (name) + "/" + std::to_string (blockSize) + "/real_time");
-                return it == timesNs.end() ? 0.0 : it->second;
+                const auto it = times.find (std::string (name) + "/" + std::to_string (blockSize) + "/real_time");
+                return it == times.end() ? 0.0 : it->second;
             };
-            const double spring = find ("springReverb");
-            if (spring <= 0.0)
+            const double springReal = find (realNs, "springReverb");
+            const double springCpu = find (cpuNs, "springReverb");
+            if (springReal <= 0.0 || springCpu <= 0.0)
                 continue;
-            std::printf ("%8d %18.2f %18.2f\n", blockSize, find ("juceConvolution") / spring, find ("singleStage") / spring);
+            std::printf ("%8d %16.2f %16.2f %16.2f %16.2f\n", blockSize, find (realNs, "juceConvolution") / springReal,
+                         find (realNs, "singleStage") / springReal, find (cpuNs, "juceConvolution") / springCpu,
+                         find (cpuNs, "singleStage") / springCpu);
         }
     }
 
 private:
-    std::map<std::string, double> timesNs;
+    std::map<std::string, double> realNs, cpuNs;
 };
 } // namespace
 
