@@ -18,6 +18,7 @@ float butterworthQ (int section) noexcept
     return static_cast<float> (1.0 / (2.0 * std::cos ((2.0 * section + 1.0) * juce::MathConstants<double>::pi / (2.0 * order))));
 }
 
+constexpr int shortestHoldSamples = 1;
 constexpr int longestHoldSamples = 100;
 constexpr float preGain = juce::MathConstants<float>::halfPi;
 constexpr float postGain = 2.0f / juce::MathConstants<float>::pi;
@@ -93,9 +94,18 @@ void BbdLine::updateClock (int channel) noexcept
     for (auto& s : sections)
         s.setPrewarpedCutoff (cutoffHz, g);
 
-    // One held value per clock period, as the chip's buckets step the signal.
-    const double samplesPerClock = clockHz >= sampleRate ? 1.0 : sampleRate / clockHz;
-    hold.periodSamples = static_cast<int> (std::clamp (samplesPerClock, 1.0, static_cast<double> (longestHoldSamples)));
+    // One held value per clock period, as the chip's buckets step the signal:
+    // samples per clock, 1 to 100, through its logarithm. The single-precision
+    // power may land just under a whole ratio, and the floor keeps that.
+    double position = 0.0;
+    if (clockHz < sampleRate)
+        position = std::clamp ((std::log10 (sampleRate / clockHz) - std::log10 (static_cast<double> (shortestHoldSamples)))
+                                   / (std::log10 (static_cast<double> (longestHoldSamples)) - std::log10 (static_cast<double> (shortestHoldSamples))),
+                               0.0, 1.0);
+    const float logShortest = std::log10 (static_cast<float> (shortestHoldSamples));
+    const float logLongest = std::log10 (static_cast<float> (longestHoldSamples));
+    const float periodSamples = std::pow (10.0f, static_cast<float> (logShortest + (logLongest - logShortest) * position));
+    hold.periodSamples = static_cast<int> (std::floor (periodSamples));
 }
 
 float BbdLine::read (int channel) noexcept

@@ -39,6 +39,8 @@ TEST (BbdLine, ClockSetsDelayReconstructionCutoffAndHoldPeriod)
         { 96000.0, 23925.2, 5.35, 16149.5f, 4 },   // floor (4.0125)
         { 44100.0, 50000.0, 2.56, 21609.0f, 1 },   // clock above the rate
         { 48000.0, 1000.0, 128.0, 675.0f, 48 },
+        { 48000.0, 4000.0, 32.0, 2700.0f, 11 },    // power law lands just under a whole ratio
+        { 96000.0, 1000.0, 128.0, 675.0f, 95 },
         { 48000.0, 10.0, 12800.0, 20.0f, 100 },    // cutoff floor and longest hold
     };
 
