@@ -27,7 +27,7 @@ public:
     // up to powers of two; a response silent after trimming leaves it not ready.
     bool init (int headBlockSize, int tailBlockSize, const float* ir, int irLength);
 
-    // Overwrites output; does nothing while not ready.
+    // Overwrites output, which must not overlap input; does nothing while not ready.
     void process (const float* input, float* output, int numSamples) noexcept;
 
     bool isReady() const noexcept { return ready; }
