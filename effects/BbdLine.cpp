@@ -52,9 +52,6 @@ void BbdLine::prepare (double newSampleRate, int maximumBlockSize)
     for (auto& s : sections)
         s.prepare (sampleRate, numChannels);
 
-    hold.counter.fill (0);
-    hold.held.fill (0.0f);
-
     prepared = true;
     reset();
 }
@@ -69,6 +66,9 @@ void BbdLine::reset()
     delaySeconds.fill (static_cast<double> (stages) / (2.0 * clockHz));
     for (auto& s : sections)
         s.reset();
+    // A value held from before would sound on into the silence after.
+    hold.counter.fill (0);
+    hold.held.fill (0.0f);
 }
 
 void BbdLine::updateClock (int channel) noexcept

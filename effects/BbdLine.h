@@ -22,9 +22,9 @@ public:
 
     BbdLine();
 
-    // Allocates the delay memory and clears everything, the sample-and-hold too.
+    // Allocates the delay memory and clears everything.
     void prepare (double newSampleRate, int maximumBlockSize);
-    // Clears the line and the filters; the sample-and-hold keeps its state.
+    // Clears the line, the filters and the sample-and-hold; keeps the clock.
     void reset();
 
     // Shelf and Butterworth Qs back to their design values, sample-and-hold to

@@ -146,3 +146,17 @@ TEST (BbdLine, HoldKeepsRenewingWhenThePeriodShrinksUnderItsCounter)
     EXPECT_EQ (l.line.getHoldPeriod(), 1);
     EXPECT_GT (highest - lowest, 0.5f);
 }
+
+TEST (BbdLine, ResetSilencesTheHeldValue)
+{
+    // A long hold period, so a value held before the reset would sound for
+    // dozens of samples of silence after it.
+    Line l (48000.0, 1000.0); // 6144 samples of delay
+    for (int n = 0; n < 8000; ++n)
+        l.step (0.5f * static_cast<float> (std::sin (2.0 * pi * 440.0 * n / 48000.0)));
+    ASSERT_EQ (l.line.getHoldPeriod(), 48);
+
+    l.line.reset();
+    for (int n = 0; n < 200; ++n)
+        ASSERT_EQ (l.step (0.0f), 0.0f) << "sample " << n << " after the reset";
+}
