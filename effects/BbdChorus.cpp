@@ -51,7 +51,7 @@ BbdChorus::BbdChorus()
     inputHighPass.setCutoff (inputHighPassHz);
     inputLowPass.setCutoff (inputLowPassHz);
     outputLowPass1.setCutoff (outputLowPass1Hz);
-    outputLowPass2.setCutoff (outputLowPass2Hz);
+    setOutputCutoff (outputLowPass2Hz);
 
     // Usable at once, at the default rate; the owner prepares it for real.
     constexpr double defaultSampleRate = 44100.0;
@@ -68,14 +68,23 @@ void BbdChorus::prepare (double newSampleRate, int maximumBlockSize)
     for (auto* f : { &inputHighPass, &inputLowPass, &outputLowPass1, &outputLowPass2 })
         f->prepare (sampleRate);
 
+    // Below 44.1 kHz keep every corner under Nyquist. Each prepare starts again
+    // from the chosen corners, so one lowered for a low rate opens again when
+    // the host returns to a higher one.
     if (sampleRate < 44100.0)
     {
-        // Below 44.1 kHz keep every corner under Nyquist.
         const auto limitHz = static_cast<float> (sampleRate * 0.5 - 1.0);
         inputHighPass.setCutoff (std::min (limitHz, inputHighPassHz));
         inputLowPass.setCutoff (std::min (limitHz, inputLowPassHz));
         outputLowPass2.setCutoff (std::min (limitHz, outputLowPass2Hz));
         outputLowPass1.setCutoff (std::min (limitHz, outputLowPass1Hz));
+    }
+    else
+    {
+        inputHighPass.setCutoff (inputHighPassHz);
+        inputLowPass.setCutoff (inputLowPassHz);
+        outputLowPass2.setCutoff (outputCutoffHz);
+        outputLowPass1.setCutoff (outputLowPass1Hz);
     }
 
     updateModulation();
@@ -123,6 +132,12 @@ void BbdChorus::setStereoPhase (float amount) noexcept
 {
     stereoPhase = 2.0f * amount;
     updateModulation();
+}
+
+void BbdChorus::setOutputCutoff (float hz) noexcept
+{
+    outputCutoffHz = hz;
+    outputLowPass2.setCutoff (hz);
 }
 
 void BbdChorus::setStages (int newStages) noexcept

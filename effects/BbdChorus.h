@@ -38,7 +38,7 @@ public:
     void setStereoPhase (float amount) noexcept;  // recomputes at once
     void setDepth (float newDepth) noexcept { depth = newDepth; }
     void setStages (int newStages) noexcept;
-    void setOutputCutoff (float hz) noexcept { outputLowPass2.setCutoff (hz); }
+    void setOutputCutoff (float hz) noexcept;
 
     void updateModulation() noexcept;
 
@@ -49,6 +49,7 @@ public:
     const MultiChannelLfo& getModulator() const noexcept { return lfo; }
     const BbdLine& getLine() const noexcept { return line; }
     float getOutputCutoff() const noexcept { return outputLowPass2.getCutoff(); }
+    float getFirstOutputCutoff() const noexcept { return outputLowPass1.getCutoff(); }
 
 private:
     void applyStereoPhase() noexcept;
@@ -64,6 +65,7 @@ private:
     float depth = 0.5f;
     float rateMultiplier = 0.5f;
     double sampleRate = 44100.0;
+    float outputCutoffHz = 0.0f; // the owner's choice for the second output low-pass
 
     std::atomic<bool> settingsChanged { false };
 };

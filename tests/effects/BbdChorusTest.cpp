@@ -185,12 +185,32 @@ TEST (BbdChorus, SilenceGivesExactZerosAndConstantsDecay)
 
 TEST (BbdChorus, LowRatesKeepCornersUnderNyquist)
 {
-    struct Case { double sampleRate; float preparedOutputCutoffHz; };
-    for (const auto c : { Case { 22050.0, 11024.0f }, Case { 11025.0, 5511.5f }, Case { 48000.0, 14500.0f } })
+    // Each prepare starts from the chosen corners, so a corner lowered for a
+    // low rate opens again at a higher one; the owner's output cutoff among
+    // them. 0: no earlier prepare, or no output cutoff set.
+    struct Case { double earlierRate; float outputCutoffHz; double sampleRate; float firstOutputHz; float secondOutputHz; };
+    const Case cases[] = {
+        { 0.0, 0.0f, 22050.0, 11024.0f, 11024.0f },
+        { 0.0, 0.0f, 11025.0, 5511.5f, 5511.5f },
+        { 0.0, 0.0f, 48000.0, 18000.0f, 14500.0f },
+        { 22050.0, 0.0f, 48000.0, 18000.0f, 14500.0f },
+        { 0.0, 6020.0f, 22050.0, 11024.0f, 11024.0f },
+        { 22050.0, 6020.0f, 48000.0, 18000.0f, 6020.0f },
+        { 48000.0, 6020.0f, 11025.0, 5511.5f, 5511.5f },
+    };
+
+    for (const auto& c : cases)
     {
+        const auto name = juce::String (c.sampleRate) + " Hz after " + juce::String (c.earlierRate)
+                          + " Hz, output cutoff " + juce::String (c.outputCutoffHz);
         BbdChorus chorus;
+        if (c.outputCutoffHz > 0.0f)
+            chorus.setOutputCutoff (c.outputCutoffHz);
+        if (c.earlierRate > 0.0)
+            chorus.prepare (c.earlierRate, 256);
         chorus.prepare (c.sampleRate, 256);
-        EXPECT_FLOAT_EQ (chorus.getOutputCutoff(), c.preparedOutputCutoffHz) << c.sampleRate;
+        EXPECT_FLOAT_EQ (chorus.getFirstOutputCutoff(), c.firstOutputHz) << name;
+        EXPECT_FLOAT_EQ (chorus.getOutputCutoff(), c.secondOutputHz) << name;
     }
 }
 
