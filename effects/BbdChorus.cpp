@@ -182,7 +182,8 @@ float BbdChorus::processSample (int channel, float x) noexcept
     const double slowestClockHz = n / (c + c);
     const double fastestClockHz = n / (a + a);
     const double v = static_cast<double> (lfo.tick (channel)) * 0.5 + 0.5;
-    line.setClock (fastestClockHz * std::pow (slowestClockHz / fastestClockHz, v));
+    const double logFastest = std::log10 (fastestClockHz);
+    line.setClock (std::pow (10.0, logFastest + (std::log10 (slowestClockHz) - logFastest) * v));
 
     line.updateClock (channel);
     float y = line.read (channel);
