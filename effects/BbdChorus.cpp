@@ -28,7 +28,7 @@ constexpr float inputHighPassHz = 15.915494f;
 constexpr float inputLowPassHz = 7234.3154f;
 constexpr float outputLowPass1Hz = 18000.0f;
 constexpr float outputLowPass2Hz = 14500.0f;
-constexpr float outputGain = 1.4125375f; // +3 dB
+constexpr float outputGain = 1.41253757f; // powf (10, 0.15): +3 dB
 
 // The clock that reset starts the line at: that of a 3.3 ms delay.
 constexpr double resetDelaySeconds = 0.0033;
