@@ -1,0 +1,143 @@
+// Loads the built plug-ins the way a host does, through JUCE's own hosting.
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+const char* const parameterNames[] = {
+    "LFO Rate", "LFO Wave", "LFO Sync", "LFO Delay", "LFO Trigger Mode", "LFO Trigger", "DCO LFO",
+    "DCO LFO Extended", "DCO PWM", "DCO Modulation", "DCO Pulse", "DCO Saw", "DCO Suboscillator",
+    "DCO Suboscillator Octave", "DCO Suboscillator Volume", "DCO Noise", "Highpass", "VCF Frequency",
+    "VCF Resonance", "VCF Envelope Mode", "VCF Envelope Source", "VCF Envelope", "VCF LFO",
+    "VCF Keyboard Tracking", "VCF Velocity", "VCA Mode", "VCA Level", "Velocity", "ENV1 Attack", "ENV1 Decay",
+    "ENV1 Sustain", "ENV1 Release", "ENV2 Attack", "ENV2 Decay", "ENV2 Sustain", "ENV2 Release", "Glide Legato",
+    "Glide", "Chorus I", "Chorus II", "Chorus Rate", "Chorus Noise", "Chorus Model", "Drive Amount", "Drive Mix",
+    "Drive Tone", "Drive Enable", "Echo Rate", "Echo Feedback", "Echo Mix", "Echo Sync", "Echo Enable",
+    "Spring PreDelay", "Spring Tone", "Spring Mix", "Spring Enable", "Phaser Rate", "Phaser Feedback",
+    "Phaser Mix", "Phaser Enable", "Arpeggiator Mode", "Arpeggiator Range", "Arpeggiator Bar Reset",
+    "Arpeggiator Rate", "Arpeggiator Sync", "Arpeggiator Enable", "Arpeggiator Note Order",
+    "Arpeggiator Velocity", "Bend DCO", "Bend VCF", "Mod DCO", "Mod VCF", "Hold", "Volume", "Tune", "Octave",
+    "Voices", "Age", "Monophonic", "Legato", "Unison Fat", "Unison Amount", "Bypass",
+};
+constexpr int numParameters = 83;
+constexpr double rate = 44100.0;
+constexpr int block = 512;
+
+struct Format
+{
+    const char* what;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
+    const char* path;
+    bool exactlyOurParameters;
+
+    friend void PrintTo (const Format& f, std::ostream* os) { *os << f.what; }
+};
+
+std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const char* path)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, path);
+    if (found.size() != 1)
+        return nullptr;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], rate, block, error);
+    if (instance != nullptr)
+    {
+        EXPECT_EQ (found[0]->name, "TAVO");
+        EXPECT_EQ (found[0]->manufacturerName, "Velmora");
+        EXPECT_TRUE (found[0]->version.startsWith ("1.2.0")) << found[0]->version; // VST2 hosts add ".0"
+        EXPECT_TRUE (found[0]->isInstrument);
+    }
+    return instance;
+}
+
+// Renders a C major chord for a while; the peak of both channels, or NaN when anything was not finite.
+float playChord (juce::AudioPluginInstance& plugin)
+{
+    plugin.setPlayConfigDetails (0, 2, rate, block);
+    plugin.prepareToPlay (rate, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    float peak = 0.0f;
+    for (int b = 0; b < 40; ++b)
+    {
+        juce::MidiBuffer midi;
+        if (b == 0)
+            for (int note : { 60, 64, 67 })
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < block; ++i)
+            {
+                const float x = buffer.getSample (channel, i);
+                if (! std::isfinite (x))
+                    return std::numeric_limits<float>::quiet_NaN();
+                peak = std::max (peak, std::abs (x));
+            }
+    }
+    return peak;
+}
+} // namespace
+
+const Format formats[] = {
+    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TAVO_VST3_PATH, false },
+    { "VST2", [] { return std::make_unique<juce::VSTPluginFormat>(); }, TAVO_VST2_PATH, true },
+};
+
+struct PluginHost : ::testing::TestWithParam<Format>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.what); });
+
+TEST_P (PluginHost, LoadPlayRestoreAndUnload)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    {
+        const Format& f = GetParam();
+        auto format = f.make();
+        auto first = load (*format, f.path);
+        ASSERT_NE (first, nullptr) << f.path;
+
+        const auto& parameters = first->getParameters();
+        if (f.exactlyOurParameters)
+            EXPECT_EQ (parameters.size(), numParameters);
+        else
+            EXPECT_GT (parameters.size(), numParameters) << "the wrapper adds its own after ours";
+        ASSERT_GE (parameters.size(), numParameters);
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_EQ (parameters[i]->getName (100), parameterNames[i]) << "index " << i;
+
+        if (auto* hostBypass = first->getBypassParameter())
+        {
+            EXPECT_NE (hostBypass, parameters[numParameters - 1]) << "our on switch has the opposite sense";
+        }
+
+        EXPECT_EQ (first->getTotalNumInputChannels(), 0);
+        const float peak = playChord (*first);
+        EXPECT_TRUE (std::isfinite (peak));
+        EXPECT_GT (peak, 1.0e-4f) << "a chord is heard";
+
+        parameters[17]->setValueNotifyingHost (0.25f);  // VCF Frequency
+        parameters[50]->setValueNotifyingHost (0.0f);   // Echo Sync
+        juce::MemoryBlock state;
+        first->getStateInformation (state);
+        ASSERT_GT (state.getSize(), 8u);
+
+        auto second = load (*format, f.path);
+        ASSERT_NE (second, nullptr);
+        second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        for (int i = 0; i < numParameters; ++i)
+            EXPECT_NEAR (second->getParameters()[i]->getValue(), parameters[i]->getValue(), 1e-6f)
+                << parameterNames[i];
+
+        first->releaseResources();
+        first.reset();
+        second.reset();
+    }
+}
