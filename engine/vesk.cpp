@@ -485,10 +485,12 @@ void VeskEngine::noteOff (int note, int releaseVelocity) noexcept
         return;
     }
 
-    // A key is still held: the group returns to it.
+    // A key is still held: the group returns to it, or simply keeps sounding it.
+    // Either way the engine's glide follows that key, not the one let go: aimed at
+    // the released key, the next legato note would start from its pitch and jump.
     const int unison = params.bytes[UNISON];
     const int groupSize = unison + 1;
-    glideTarget = static_cast<float> (note);
+    glideTarget = static_cast<float> (top);
     const int previousGroupSize = unisonVoicesInUse;
     unisonVoicesInUse = groupSize;
 
@@ -503,7 +505,6 @@ void VeskEngine::noteOff (int note, int releaseVelocity) noexcept
         return;
     }
 
-    glideTarget = static_cast<float> (top);
     const bool retrigger = params.bytes[TRIGOFF] != 0 || voices[0].envelope1.stage <= VoiceEnvelope::release;
 
     for (int i = 0; i <= unison; ++i)

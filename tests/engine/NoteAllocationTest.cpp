@@ -455,6 +455,23 @@ TEST (NoteAllocation, Scenarios)
           },
           [] (const VeskEngine& e) { EXPECT_EQ (e.getVoice (0).glidePitch, 60.0f); } },
 
+        { "mono glide: letting go of an older key leaves the next note gliding from the sounding one",
+          [] (VeskEngine& e) {
+              e.setParameter (MODE, 1.0f);
+              e.setParameter (GLIDERATE, 5.0f);
+              noteOn (e, 60);
+              renderSamples (e, 4096);
+              noteOn (e, 64);
+              renderSamples (e, 4096);
+              noteOff (e, 60);
+              renderSamples (e, 4096);
+              noteOn (e, 67);
+          },
+          [] (const VeskEngine& e) {
+              EXPECT_EQ (e.getVoice (0).note, 67);
+              EXPECT_EQ (e.getVoice (0).glidePitch, 64.0f);
+          } },
+
         { "data bytes are masked to 7 bits",
           [] (VeskEngine& e) { e.handleMidiMessage (0x90, 0xC0, 0xE4, true); },
           [] (const VeskEngine& e) {
