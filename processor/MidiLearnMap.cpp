@@ -66,6 +66,16 @@ void MidiLearnMap::assign (int p, int cc)
     savePending.store (true);
 }
 
+void MidiLearnMap::removeBinding (int p)
+{
+    if (p < 0 || p >= numParameters)
+        return;
+    const int old = controllerOfParameter[static_cast<size_t> (p)].exchange (-1);
+    if (isController (old))
+        parameterOfController[old].store (-1);
+    save();
+}
+
 void MidiLearnMap::processMidi (const juce::MidiBuffer& midi)
 {
     auto& parameters = processor.getParameters();

@@ -30,6 +30,10 @@ public:
     // outside 0..127. Marks the map changed and the file due for saving.
     void assign (int parameterIndex, int controller);
 
+    // Message thread: frees the parameter's controller and writes the file (the
+    // editor's removal; the editor updates its own controls, so `changed` stays).
+    void removeBinding (int parameterIndex);
+
     // Audio thread: completes an armed learn, then applies bound controllers.
     void processMidi (const juce::MidiBuffer& midi);
 

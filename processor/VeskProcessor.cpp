@@ -468,8 +468,17 @@ EffectOrder VeskProcessor::getRequestedEffectOrder() const noexcept
     return unpackEffectOrder (requestedEffectOrder.load());
 }
 
-void VeskProcessor::takeUpEditorWheels() noexcept
+void VeskProcessor::setVelocityToVcfEnvelope (bool on) noexcept
 {
+    productSettings.velocityToVcfEnvelope = on;
+    pendingVelocityToFilterEnvelope.store (on ? 1 : 0);
+}
+
+void VeskProcessor::takeUpEditorWrites() noexcept
+{
+    const int velocitySwitch = pendingVelocityToFilterEnvelope.exchange (-1);
+    if (velocitySwitch >= 0)
+        engine.velocityToFilterEnvelope = velocitySwitch == 1;
     const float bend = pendingPitchBend.exchange (std::numeric_limits<float>::quiet_NaN());
     if (! std::isnan (bend))
         engine.pitchBend = bend;
@@ -571,7 +580,7 @@ void VeskProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
             blockMidi.addEvent (juce::MidiMessage::controllerEvent (channel, 123, 0), 0);
 
     keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
-    takeUpEditorWheels();
+    takeUpEditorWrites();
 
     effectOrder = getRequestedEffectOrder();
 

@@ -89,6 +89,9 @@ public:
     void setModWheelFromEditor (float wheel) noexcept { pendingModWheel.store (wheel); }
     float getModWheelValue() const noexcept { return modWheelShown.load(); }
 
+    // The "VelocityToVCFEnvelope" setting; the engine takes it up at the next block.
+    void setVelocityToVcfEnvelope (bool on) noexcept;
+
     void loadGlobalSettings();
     bool saveGlobalSettings();
     void resetColourSchemes (bool save) { colourSchemes.resetColourSchemes (save); }
@@ -132,7 +135,7 @@ private:
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
     void renderChunk (float* left, float* right, int numSamples, const juce::MidiBuffer& chunkMidi);
     void syncToHost();
-    void takeUpEditorWheels() noexcept;
+    void takeUpEditorWrites() noexcept;
 
     void runEffect (int number, float* left, float* right, int numSamples) noexcept;
     static void process (EchoEffect& effect, float* left, float* right, int numSamples,
@@ -174,6 +177,7 @@ private:
     std::atomic<float> pendingPitchBend { std::numeric_limits<float>::quiet_NaN() };
     std::atomic<float> pendingModWheel { std::numeric_limits<float>::quiet_NaN() };
     std::atomic<float> modWheelShown { 0.0f };
+    std::atomic<int> pendingVelocityToFilterEnvelope { -1 }; // -1 none, else 0 or 1
 
 public:
     // Shared with the editor's on-screen keyboard; built last, destroyed first.

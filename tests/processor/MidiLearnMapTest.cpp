@@ -73,6 +73,13 @@ TEST_F (LearnFixture, RebindingStealsAndMovesInBothDirections)
     EXPECT_EQ (map.getControllerOfParameter (VeskParam::age), -1);
     EXPECT_EQ (map.getParameterOfController (2), -1);
 
+    map.assign (VeskParam::volume, 7);
+    map.removeBinding (VeskParam::volume);
+    EXPECT_EQ (map.getParameterOfController (7), -1) << "removal frees the controller";
+    const auto saved = juce::XmlDocument::parse (file);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_FALSE (saved->hasAttribute ("Volume")) << "and rewrites the file without it";
+
     map.assign (VeskParam::count + 5, 1);
     EXPECT_EQ (map.getParameterOfController (1), -1) << "an index outside the list binds nothing";
 }

@@ -345,6 +345,41 @@ TEST_F (ProcessorFixture, EffectOrderAppliesFromTheNextBlockAndRunsNothingForStr
     EXPECT_EQ (p->getEffectOrderInUse(), (EffectOrder { -1, -1, 1, 1 }));
 }
 
+TEST_F (ProcessorFixture, HostTempoReachesTheClocksAndTheEchoGetsAUsableOne)
+{
+    struct FixedPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+        PositionInfo info;
+    };
+    struct Case { const char* what; juce::Optional<double> bpm; double lfoBpm; double echoBpm; };
+    const Case cases[] = {
+        { "no tempo", {}, 120.0, 120.0 },
+        { "a tempo", 90.0, 90.0, 90.0 },
+        { "tempo 0", 0.0, 0.0, 120.0 },
+        { "not finite", std::numeric_limits<double>::quiet_NaN(), 120.0, 120.0 },
+    };
+    for (const auto& c : cases)
+    {
+        auto p = makeQuiet();
+        FixedPlayHead head;
+        head.info.setBpm (c.bpm);
+        head.info.setPpqPosition (-2.0);
+        head.info.setIsPlaying (true);
+        p->setPlayHead (&head);
+        set (*p, VeskParam::lfoSync, 1.0f);
+        juce::AudioBuffer<float> buffer (2, block);
+        render (*p, buffer);
+        EXPECT_DOUBLE_EQ (p->getEngine().lfo.bpm, c.lfoBpm) << c.what;
+
+        // With "Echo Sync" on, the echo time is a division of the tempo it was given.
+        auto reference = makeQuiet();
+        reference->getEcho().setTempo (c.echoBpm);
+        EXPECT_FLOAT_EQ (p->getEcho().getTimeSeconds(), reference->getEcho().getTimeSeconds()) << c.what;
+        p->setPlayHead (nullptr);
+    }
+}
+
 TEST_F (ProcessorFixture, SoftClipCurve)
 {
     struct Case { float x; float y; };
