@@ -6,8 +6,9 @@
 
 Svf::Svf() noexcept
 {
+    // The ramp keeps its own defaults (441 steps) until the first reset or new
+    // rate; only those recompute its length from the single-precision 10 ms.
     q = 1.0f / (2.0f * (1.0f - resonance));
-    cutoffRamp.prepare (sampleRate, static_cast<double> (rampSeconds));
     updateCoefficients();
 }
 

@@ -31,14 +31,19 @@ double gainAt (Svf& f, double sampleRate, double hz)
 
 TEST (Svf, GlideLandsExactlyOnTargetAfterTheRampLength)
 {
-    struct Case { double rate; int frames; };
-    for (const auto c : { Case { 44100.0, 440 }, Case { 48000.0, 479 } })
+    // A fresh filter keeps the ramp's default length until its first reset or new rate.
+    struct Case { double rate; bool fresh; int frames; };
+    const Case cases[] = { { 44100.0, false, 440 }, { 48000.0, false, 479 }, { 44100.0, true, 441 } };
+    for (const auto& c : cases)
     {
         Svf f;
         f.prepare (c.rate);
-        f.setCutoff (1000.0f);
-        f.reset (true);
-        ASSERT_EQ (f.getCutoff(), 1000.0f) << c.rate;
+        if (! c.fresh)
+        {
+            f.setCutoff (1000.0f);
+            f.reset (true);
+            ASSERT_EQ (f.getCutoff(), 1000.0f) << c.rate;
+        }
 
         f.setCutoff (2000.0f);
         for (int n = 1; n < c.frames; ++n)
@@ -46,10 +51,10 @@ TEST (Svf, GlideLandsExactlyOnTargetAfterTheRampLength)
             f.processSample (0.0f, 0);
             f.processSample (0.0f, 1); // channel 1 does not step the glide
         }
-        EXPECT_LT (f.getCutoff(), 2000.0f) << c.rate << " Hz, one frame early";
-        EXPECT_GT (f.getCutoff(), 1990.0f) << c.rate << " Hz, one frame early";
+        EXPECT_LT (f.getCutoff(), 2000.0f) << c.rate << " Hz, fresh " << c.fresh << ", one frame early";
+        EXPECT_GT (f.getCutoff(), 1990.0f) << c.rate << " Hz, fresh " << c.fresh << ", one frame early";
         f.processSample (0.0f, 0);
-        EXPECT_EQ (f.getCutoff(), 2000.0f) << c.rate << " Hz, after " << c.frames << " frames";
+        EXPECT_EQ (f.getCutoff(), 2000.0f) << c.rate << " Hz, fresh " << c.fresh << ", after " << c.frames << " frames";
         float left[4] {}, right[4] {};
         f.processBlock (left, right, 4);
         EXPECT_EQ (f.getCutoff(), 2000.0f) << c.rate << " Hz stays";
