@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs the real standalone program on the current X display with a fresh HOME:
+# a "TAVO" window appears; closing it through the window manager ends the program
+# with status 0 and leaves the properties file with the state, the device setup and
+# the window position; a second start opens the window where the first one was.
+# Exits 77 (skipped) without a display.
+set -u
+exe="$1"
+[ -n "${DISPLAY:-}" ] || { echo "no display"; exit 77; }
+command -v xdotool >/dev/null && command -v wmctrl >/dev/null || { echo "xdotool/wmctrl missing"; exit 1; }
+
+home=$(mktemp -d "${TMPDIR:-/tmp}/tavo-smoke-XXXXXX")
+trap 'rm -rf "$home"' EXIT
+export HOME="$home"
+unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
+props="$home/.config/Velmora/TAVO.settings"
+
+fail() { echo "FAIL: $*"; [ -f "$home/log" ] && tail -20 "$home/log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
+
+start() {
+    "$exe" >"$home/log" 2>&1 &
+    pid=$!
+    wid=""
+    for _ in $(seq 1 300); do
+        wid=$(xdotool search --onlyvisible --name '^TAVO$' 2>/dev/null | head -n 1)
+        [ -n "$wid" ] && return 0
+        kill -0 "$pid" 2>/dev/null || fail "program ended before its window appeared"
+        sleep 0.1
+    done
+    fail "no TAVO window within 30 s"
+}
+
+close_and_wait() {
+    wmctrl -i -c "$wid" || fail "window manager could not close the window"
+    for _ in $(seq 1 300); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            [ "$status" -eq 0 ] || fail "exit status $status"
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "program did not end within 30 s of closing"
+}
+
+position() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'; }
+
+start
+sleep 1
+xdotool windowmove "$wid" 137 91
+sleep 1
+close_and_wait
+
+[ -f "$props" ] || fail "no properties file at $props"
+for key in filterState audioSetup windowX windowY; do
+    grep -q "name=\"$key\"" "$props" || fail "properties file lacks $key"
+done
+saved_x=$(sed -n 's/.*name="windowX" val="\([0-9-]*\)".*/\1/p' "$props")
+saved_y=$(sed -n 's/.*name="windowY" val="\([0-9-]*\)".*/\1/p' "$props")
+[ "$saved_x" = 137 ] && [ "$saved_y" = 91 ] || fail "saved position $saved_x,$saved_y, expected 137,91"
+
+start
+sleep 1
+read -r x y < <(position)
+[ "$x" = 137 ] && [ "$y" = 91 ] || fail "second start at $x,$y, expected 137,91"
+close_and_wait
+echo "standalone smoke test passed"
