@@ -6,6 +6,8 @@
 
 using namespace corvel;
 
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
 namespace
 {
 // A stereo instrument with one parameter whose state is that parameter.
@@ -111,6 +113,35 @@ TEST_F (PluginHolder, StateRoundTripsThroughTheSettings)
     settings.setValue ("filterState", "!!!not base64!!!");
     holder = makeHolder();
     EXPECT_FLOAT_EQ (instrument (*holder).gain->get(), 0.25f);
+}
+
+TEST_F (PluginHolder, TheInstrumentsParametersComeBackFromFilterState)
+{
+    auto makeInstrumentHolder = [this] {
+        return std::make_unique<CorvelStandalonePluginHolder> (
+            &settings, false, juce::String(), nullptr, juce::Array<CorvelStandalonePluginHolder::ChannelConfiguration>(),
+            [] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); },
+            [] (juce::OwnedArray<juce::AudioIODeviceType>& types) { types.add (new FakeAudioDeviceType()); });
+    };
+    auto findParameter = [] (juce::AudioProcessor& p, const juce::String& name) -> juce::AudioProcessorParameter* {
+        for (auto* parameter : p.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+        return nullptr;
+    };
+
+    {
+        auto holder = makeInstrumentHolder();
+        auto* cutoff = findParameter (*holder->getProcessor(), "VCF Frequency");
+        ASSERT_NE (cutoff, nullptr);
+        cutoff->setValueNotifyingHost (0.25f);
+        holder->savePluginState();
+    }
+    auto holder = makeInstrumentHolder();
+    EXPECT_EQ (holder->getProcessor()->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    auto* cutoff = findParameter (*holder->getProcessor(), "VCF Frequency");
+    ASSERT_NE (cutoff, nullptr);
+    EXPECT_NEAR (cutoff->getValue(), 0.25f, 1e-6f);
 }
 
 TEST_F (PluginHolder, DeviceSetupIsWrittenWhenTheHolderEnds)
