@@ -17,37 +17,211 @@ constexpr int maxLinkHops = 32;
 
 juce::String withoutSpaces (const juce::String& name) { return name.removeCharacters (" "); }
 
-// The parser recurses per level, so depth is checked before parsing. '<' can't stand
-// inside attribute values, so counting "<name" against "</" and "/>" never
-// under-estimates the depth.
-bool nestsDeeperThan (const juce::String& text, int maxDepth)
+// JUCE's parser recurses once per nesting level, expands the entities a DTD defines
+// (recursively, when one names itself), and slows to minutes on an element with tens of
+// thousands of attributes. So a text is scanned first, with the parser's own lexical
+// rules, and refused unless it is the plain XML our files hold: tags with quoted
+// attributes, text with the predefined and numeric character references, comments,
+// CDATA and processing instructions. The scan stops where the parser does, at the end
+// of the first element.
+constexpr int maxAttributesPerElement = 1024;
+
+class PlainXmlScan
 {
-    int depth = 0;
-    auto p = text.getCharPointer();
-    juce::juce_wchar previous = 0;
+public:
+    explicit PlainXmlScan (const juce::String& text) : p (text.getCharPointer()) {}
 
-    while (! p.isEmpty())
+    // True when the first element is complete, within the limits and nested at most maxDepth.
+    bool accepts (int maxDepth)
     {
-        const auto c = p.getAndAdvance();
+        int depth = 0;
 
-        if (previous == '<')
+        for (;;)
         {
-            if (c == '/')
-                --depth;
-            else if (juce::CharacterFunctions::isLetter (c) || c == '_' || c == ':')
-                if (++depth > maxDepth)
+            if (depth == 0)
+                p.incrementToEndOfWhitespace();
+
+            const auto c = *p;
+
+            if (c == 0)
+                return false;
+
+            if (c == '&')
+            {
+                if (depth == 0 || ! skipReference())
+                    return false;
+                continue;
+            }
+
+            if (c != '<')
+            {
+                if (depth == 0)
+                    return false;
+                ++p;
+                continue;
+            }
+
+            if (startsWith ("<!--"))
+            {
+                if (! skipPast (4, "-->"))
+                    return false;
+            }
+            else if (startsWith ("<?"))
+            {
+                if (! skipPast (2, "?>"))
+                    return false;
+            }
+            else if (depth > 0 && startsWith ("<![CDATA["))
+            {
+                if (! skipPast (9, "]]>"))
+                    return false;
+            }
+            else if (depth > 0 && p[1] == '/')
+            {
+                if (! skipPast (0, ">"))
+                    return false;
+                if (--depth == 0)
                     return true;
+            }
+            else
+            {
+                bool hasChildren = false;
+                if (! skipStartTag (hasChildren))
+                    return false;
+                if (! hasChildren && depth == 0)
+                    return true;
+                if (hasChildren && ++depth > maxDepth)
+                    return false;
+            }
         }
-        else if (previous == '/' && c == '>')
-        {
-            --depth;
-        }
-
-        previous = c;
     }
 
-    return false;
-}
+private:
+    static bool isNameChar (juce::juce_wchar c) noexcept
+    {
+        if (c < 0x80)
+            return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+        return c >= 0xa0 && juce::CharacterFunctions::isLetterOrDigit (c);
+    }
+
+    bool startsWith (const char* s) const noexcept
+    {
+        return p.compareUpTo (juce::CharPointer_ASCII (s), (int) std::strlen (s)) == 0;
+    }
+
+    // Past the first `end` found after skipping `offset` characters.
+    bool skipPast (int offset, const char* end) noexcept
+    {
+        p += offset;
+        const int index = p.indexOf (juce::CharPointer_ASCII (end));
+        if (index < 0)
+            return false;
+        p += index + (int) std::strlen (end);
+        return true;
+    }
+
+    bool skipName() noexcept
+    {
+        if (! isNameChar (*p))
+            return false;
+        while (isNameChar (*p))
+            ++p;
+        return true;
+    }
+
+    // At '&': a predefined entity or a numeric reference the parser reads to its ';'.
+    bool skipReference() noexcept
+    {
+        ++p;
+        for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const int length = (int) std::strlen (name);
+            if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), length) == 0)
+            {
+                p += length;
+                return true;
+            }
+        }
+
+        if (*p != '#')
+            return false;
+        ++p;
+
+        const bool hex = *p == 'x' || *p == 'X';
+        if (hex)
+            ++p;
+
+        int digits = 0;
+        while (hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : (*p >= '0' && *p <= '9'))
+        {
+            ++p;
+            ++digits;
+        }
+
+        if (*p != ';' || digits > (hex ? 8 : 12) || (! hex && digits == 0))
+            return false;
+        ++p;
+        return true;
+    }
+
+    // At '<': name, quoted attributes, then "/>" or ">".
+    bool skipStartTag (bool& hasChildren) noexcept
+    {
+        ++p;
+        if (! skipName())
+            return false;
+
+        for (int attributes = 0;; ++attributes)
+        {
+            p.incrementToEndOfWhitespace();
+
+            if (*p == '/' && p[1] == '>')
+            {
+                p += 2;
+                return true;
+            }
+
+            if (*p == '>')
+            {
+                ++p;
+                hasChildren = true;
+                return true;
+            }
+
+            if (attributes >= maxAttributesPerElement || ! skipName())
+                return false;
+
+            p.incrementToEndOfWhitespace();
+            if (*p != '=')
+                return false;
+            ++p;
+            p.incrementToEndOfWhitespace();
+
+            const auto quote = *p;
+            if (quote != '"' && quote != '\'')
+                return false;
+            ++p;
+
+            while (*p != quote)
+            {
+                if (*p == 0)
+                    return false;
+                if (*p == '&')
+                {
+                    if (! skipReference())
+                        return false;
+                }
+                else
+                {
+                    ++p;
+                }
+            }
+            ++p;
+        }
+    }
+
+    juce::String::CharPointerType p;
+};
 } // namespace
 
 juce::File getMakerBaseFolder()
@@ -262,7 +436,7 @@ bool CorvelSettings::writeXmlFileSafely (const juce::File& target, const juce::X
 
 std::unique_ptr<juce::XmlElement> CorvelSettings::parseXmlTextBounded (const juce::String& text, int maxDepth)
 {
-    if (text.isEmpty() || nestsDeeperThan (text, maxDepth))
+    if (text.isEmpty() || ! PlainXmlScan (text).accepts (maxDepth))
         return nullptr;
 
     juce::XmlDocument document (text);

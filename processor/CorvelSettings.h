@@ -68,8 +68,9 @@ public:
     // The element in the default XML text form (declaration, UTF-8, CR LF, wrap 60), safely.
     static bool writeXmlFileSafely (const juce::File& target, const juce::XmlElement& element);
 
-    // Parses a file we wrote; a file larger than maxBytes or nested deeper than maxDepth
-    // gives nullptr unparsed, as does anything that isn't XML.
+    // Parses a file we wrote; a file larger than maxBytes, nested deeper than maxDepth or
+    // beyond the plain XML our files hold (a DTD, unknown entities, a thousand attributes
+    // on one element) gives nullptr unparsed, as does anything that isn't XML.
     static std::unique_ptr<juce::XmlElement> parseXmlFileBounded (const juce::File& file,
                                                                  juce::int64 maxBytes = defaultMaxXmlBytes,
                                                                  int maxDepth = defaultMaxXmlDepth);

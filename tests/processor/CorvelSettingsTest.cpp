@@ -126,11 +126,22 @@ TEST_F (SettingsFixture, AMissingFileGivesTheDefaultsAndIsCreatedEmpty)
 TEST_F (SettingsFixture, DamagedFilesReadAsEmptyAndAreReplacedAtTheNextSave)
 {
     const auto deep = juce::String::repeatedString ("<a>", 200000);
+    const juce::String root = "<TAVO_GLOBAL_SETTINGS MIDIchannel=\"4\">";
+    juce::MemoryOutputStream manyAttributes;
+    manyAttributes << "<TAVO_GLOBAL_SETTINGS MIDIchannel=\"4\"";
+    for (int i = 0; i < 50000; ++i)
+        manyAttributes << " K" << i << "=\"1\"";
+    manyAttributes << "/>";
 
     const struct { const char* what; juce::String text; } cases[] = {
         { "not XML", "this is not xml at all \x01\x02" },
         { "truncated", "<?xml version=\"1.0\"?>\r\n<TAVO_GLOBAL_SETTINGS MIDIchannel=\"4" },
-        { "nested far deeper than any file we write", "<TAVO_GLOBAL_SETTINGS MIDIchannel=\"4\">" + deep },
+        { "nested far deeper than any file we write", root + deep },
+        { "deep nesting with \"/>\" in its text", root + juce::String::repeatedString ("<a>/>", 200000) },
+        { "deep nesting with \"/>\" in attribute values", root + juce::String::repeatedString ("<a x=\"/>\">", 200000) },
+        { "deep nesting from an entity a DTD defines",
+          "<!DOCTYPE TAVO_GLOBAL_SETTINGS [<!ENTITY e \"" + deep + "\">]>" + root + "&e;</TAVO_GLOBAL_SETTINGS>" },
+        { "fifty thousand attributes", manyAttributes.toString() },
     };
 
     for (const auto& c : cases)
@@ -178,6 +189,25 @@ TEST_F (SettingsFixture, TextsReadAsTheTypedGettersReadThem)
         EXPECT_EQ (settings.getGlobalBool ("K", ! c.asBool), c.asBool) << c.text;
         EXPECT_EQ (settings.getInt ("K", 99), c.asInt) << c.text;
         EXPECT_DOUBLE_EQ (settings.getDouble ("K", 7.0), c.asDouble) << c.text;
+    }
+}
+
+TEST_F (SettingsFixture, PlainXmlOfEveryFormReads)
+{
+    const struct { const char* what; const char* text; } cases[] = {
+        { "declaration, comment and instruction first",
+          "<?xml version=\"1.0\"?>\r\n<!-- <a> --><?pi x?><R K=\"3\"/>" },
+        { "single quotes and spaces around '='", "<R K = '3'/>" },
+        { "character references", "<R K=\"&#51;\" L=\"&amp;&lt;&gt;&quot;&apos;&#x41;\"/>" },
+        { "children, text, CDATA and a comment with a closing tag", "<R K=\"3\">t &amp; <![CDATA[</R>]]><!-- </R> --><C x=\"1\"/></R>" },
+        { "anything after the root element", "<R K=\"3\"/> <<< not xml" },
+    };
+
+    for (const auto& c : cases)
+    {
+        write (productFile(), c.text);
+        CorvelSettings settings;
+        EXPECT_EQ (settings.getInt ("K", -1), 3) << c.what;
     }
 }
 
