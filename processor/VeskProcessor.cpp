@@ -620,6 +620,8 @@ void VeskProcessor::renderChunk (float* left, float* right, int numSamples, cons
     {
         auto& ageRamp = floatParameter (VeskParam::age).plainSmoother;
         auto& volumeRamp = floatParameter (VeskParam::volume).plainSmoother;
+        // Hiss amplitude per unit of pink noise: a floor, plus shares of volume and age.
+        constexpr float hissPerVolume = 0.00015f, hissPerAge = 0.0002f, hissFloor = 0.00001f;
         const float level = static_cast<float> (noiseLevel);
         for (int i = 0; i < numSamples; ++i)
         {
@@ -628,7 +630,7 @@ void VeskProcessor::renderChunk (float* left, float* right, int numSamples, cons
             const float volumeBefore = volumeRamp.getCurrentValue();
             const float v = volumeBefore * volumeRamp.getNextValue();
             const float noise = hissNoise.nextSample();
-            left[i] = left[i] + level * (noise * (v * 0.00015f + (a * 0.0002f + 0.00001f)));
+            left[i] = left[i] + level * (noise * (v * hissPerVolume + (a * hissPerAge + hissFloor)));
         }
     }
 
@@ -636,6 +638,7 @@ void VeskProcessor::renderChunk (float* left, float* right, int numSamples, cons
     juce::FloatVectorOperations::clip (left, left, -clipLevel, clipLevel, numSamples);
     juce::FloatVectorOperations::copy (right, left, numSamples);
 
+    constexpr float chorusNoiseScale = 0.1f;
     auto& noiseRamp = floatParameter (VeskParam::chorusNoise).plainSmoother;
     for (int i = 0; i < numSamples; ++i)
     {
@@ -644,7 +647,7 @@ void VeskProcessor::renderChunk (float* left, float* right, int numSamples, cons
         const float dr = right[i];
         const float noiseBefore = noiseRamp.getCurrentValue();
         const float k = noiseBefore * noiseRamp.getNextValue();
-        const float cn = chorusNoise.nextSample() * (k * 0.1f);
+        const float cn = chorusNoise.nextSample() * (k * chorusNoiseScale);
         const float wl = chorus.processSample (0, dl + cn);
         const float wr = chorus.processSample (1, dr + cn);
         const float gain = 2.0f * f + 1.0f;

@@ -313,6 +313,11 @@ TEST_F (ProcessorFixture, SwitchedOffGivesSilenceAndDropsTheMidi)
     EXPECT_EQ (peak (buffer), 0.0f) << "whatever the host's buffer held";
     EXPECT_TRUE (midi.isEmpty());
 
+    buffer.applyGain (0.0f);
+    buffer.setSample (1, 5, 3.0f);
+    p->processBlockBypassed (buffer, midi);
+    EXPECT_EQ (peak (buffer), 0.0f) << "a host's bypass clears too";
+
     set (*p, VeskParam::bypass, 1.0f);
     render (*p, buffer);
     EXPECT_FALSE (p->bypassed);
@@ -324,11 +329,18 @@ TEST_F (ProcessorFixture, AllNotesOffRequestReleasesEveryHeldNote)
     auto p = makeQuiet();
     juce::AudioBuffer<float> buffer (2, block);
     render (*p, buffer, chord());
+    for (int channel = 1; channel <= 16; ++channel)
+        p->keyboardState.noteOn (channel, 60 + channel, 0.8f);
+    render (*p, buffer);
     ASSERT_FALSE (p->getEngine().getHeldNotes().isEmpty());
+
     p->requestAllNotesOff();
     render (*p, buffer);
     EXPECT_TRUE (p->getEngine().getHeldNotes().isEmpty());
     EXPECT_FALSE (p->isAllNotesOffRequested());
+    // The on-screen keyboard sees the block's controllers: one all-notes-off per channel.
+    for (int channel = 1; channel <= 16; ++channel)
+        EXPECT_FALSE (p->keyboardState.isNoteOn (channel, 60 + channel)) << "channel " << channel;
 }
 
 TEST_F (ProcessorFixture, EffectOrderAppliesFromTheNextBlockAndRunsNothingForStrangeNumbers)
