@@ -29,7 +29,7 @@ struct LearnFixture : ::testing::Test
     TestParameterHost host;
     NoSiblings siblings;
     VeskParameterArray members {};
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("learn", "");
+    juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("learn", "");
     juce::File file = folder.getChildFile ("TAVO.vml");
     MidiLearnMap map { host, file };
 };

@@ -120,7 +120,7 @@ TEST (SettingsXml, MarkerHexTextOfSignedBytes)
 TEST (SettingsXml, WrittenPresetsPassBothMarkersInOurTextForm)
 {
     Layout layout;
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("presets", "");
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("presets", "");
     const auto file = folder.getChildFile ("Sub/Warm.vlp");
     file.getParentDirectory().createDirectory();
     ASSERT_TRUE (SettingsXml::writePresetText (*SettingsXml::write (layout.parameters(), { 0, 1, 2, 3 }), file));
@@ -146,7 +146,7 @@ TEST (SettingsXml, WrittenPresetsPassBothMarkersInOurTextForm)
 TEST (SettingsXml, FailedWriteReportsFailureAndLeavesNoFile)
 {
     Layout layout;
-    const auto blocker = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("blocker", "");
+    const auto blocker = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("blocker", "");
     ASSERT_TRUE (blocker.replaceWithText ("a file, not a folder"));
     const auto target = blocker.getChildFile ("x.vlp");
     EXPECT_FALSE (SettingsXml::writePresetText (*SettingsXml::write (layout.parameters(), { 0, 1, 2, 3 }), target));
