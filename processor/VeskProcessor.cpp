@@ -210,10 +210,14 @@ void VeskProcessor::applyDirectWrite (const DirectRowWrite& write) noexcept
 {
     engine.setParameter (write.row, write.value);
     if (write.row == Row::AGE)
-    {
-        engine.pulseWidthMax = 0.5f - 0.02000001f * write.normalised;
-        engine.pulseWidthMin = 0.04f - 0.01f * write.normalised;
-    }
+        setPulseWidthBounds (write.normalised);
+}
+
+// The oscillators' pulse narrows with age.
+void VeskProcessor::setPulseWidthBounds (float age) noexcept
+{
+    engine.pulseWidthMax = 0.5f - 0.02000001f * age;
+    engine.pulseWidthMin = 0.04f - 0.01f * age;
 }
 
 bool VeskProcessor::audioCanRun() const noexcept
@@ -241,8 +245,10 @@ void VeskProcessor::resendDirectRowsThatDiffer() noexcept
         {
             const auto& def = engineParameterDefs[writes[i].row];
             const float wanted = juce::jlimit (def.min, def.max, writes[i].value);
-            if (engine.getParameter (writes[i].row) != wanted || writes[i].row == Row::AGE)
+            if (engine.getParameter (writes[i].row) != wanted)
                 applyDirectWrite (writes[i]);
+            else if (writes[i].row == Row::AGE)
+                setPulseWidthBounds (writes[i].normalised);
         }
     }
 }
@@ -380,6 +386,8 @@ void VeskProcessor::pushAllParameters()
 //==============================================================================
 void VeskProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
+    // Parameter changes from other threads wait until the engine is prepared.
+    const juce::ScopedLock lock (offlineApplyLock);
     const double rate = (newSampleRate > 0.0 && std::isfinite (newSampleRate)) ? newSampleRate : fallbackSampleRate;
     sampleRate = rate;
     blockSize = maximumBlockSize < 1 ? fallbackBlockSize : maximumBlockSize;
@@ -421,10 +429,7 @@ void VeskProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     blockMidi.ensureSize (midiBytesPerBlock);
     chunkMidi.ensureSize (midiBytesPerBlock);
 
-    {
-        const juce::ScopedLock lock (offlineApplyLock);
-        drainDirectWrites();
-    }
+    drainDirectWrites();
     pushAllParameters();
     reset();
     parametersChanged.exchange (false);
@@ -752,7 +757,7 @@ void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     const auto* bytes = static_cast<const char*> (data);
     const auto declaredLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    if (declaredLength <= 0)
+    if (declaredLength <= 0 || declaredLength > SettingsXml::maximumTextBytes)
         return;
     const int length = juce::jmin (sizeInBytes - headerBytes, declaredLength);
     const auto xml = SettingsXml::parseBounded (juce::String::fromUTF8 (bytes + headerBytes, length));

@@ -128,6 +128,7 @@ private:
     // Direct rows: queued while audio may run, applied at once while it cannot.
     int directWritesFor (int parameterIndex, corvel::DirectRowWrite* out) const;
     void applyDirectWrite (const corvel::DirectRowWrite& write) noexcept;
+    void setPulseWidthBounds (float age) noexcept;
     void drainDirectWrites() noexcept;
     void resendDirectRowsThatDiffer() noexcept;
     bool audioCanRun() const noexcept;
