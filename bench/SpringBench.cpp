@@ -66,9 +66,13 @@ void springReverb (benchmark::State& state)
     mix.prepare (sampleRate, 0.01);
     enable.prepare (sampleRate, 0.01);
 
-    auto block = noiseBlock (blockSize);
+    // Fresh input each block: fed back into itself, the reverb's output grows to
+    // infinity within a few thousand blocks and the timing would be of that.
+    const auto input = noiseBlock (blockSize);
+    juce::AudioBuffer<float> block (2, blockSize);
     for (auto _ : state)
     {
+        block.makeCopyOf (input, true);
         reverb.process (block.getWritePointer (0), block.getWritePointer (1), blockSize, mix, enable);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
@@ -87,23 +91,30 @@ void juceConvolution (benchmark::State& state)
     convolution.loadImpulseResponse (std::move (ir), sampleRate, juce::dsp::Convolution::Stereo::yes,
                                      juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
 
-    auto block = noiseBlock (blockSize);
+    const auto input = noiseBlock (blockSize);
+    auto block = input;
     juce::dsp::AudioBlock<float> audio (block);
     juce::dsp::ProcessContextReplacing<float> context (audio);
 
     // The response is installed from a background thread and crossfaded in over
     // the next blocks: time only once it is in place and the fade has passed.
+    // Each block starts from the same noise, as above: never its own output again.
+    const auto processFresh = [&]
+    {
+        block.makeCopyOf (input, true);
+        convolution.process (context);
+    };
     while (convolution.getCurrentIRSize() != irLength)
     {
-        convolution.process (context);
+        processFresh();
         juce::Thread::sleep (1);
     }
     for (int i = 0; i < static_cast<int> (sampleRate) / blockSize; ++i)
-        convolution.process (context);
+        processFresh();
 
     for (auto _ : state)
     {
-        convolution.process (context);
+        processFresh();
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
     reportRealtime (state, blockSize);
