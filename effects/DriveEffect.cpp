@@ -1,5 +1,7 @@
 #include "effects/DriveEffect.h"
 
+#include "effects/EffectBlock.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -59,38 +61,15 @@ float DriveEffect::shape (float x, float driveAmount) noexcept
 void DriveEffect::process (float* left, float* right, int numSamples,
                            LinearSmoother& mix, LinearSmoother& enable) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-    if (enable.isSmoothing())
-        render<true> (left, right, numSamples, mix, enable);
-    else if (enable.getCurrentValue() > 0.0f)
-        render<false> (left, right, numSamples, mix, enable);
+    effect_block::process<effect_block::LinearMix> (left, right, numSamples, mix, enable,
+                                                    [this] (float& l, float& r) { processFrame (l, r); });
 }
 
-template <bool crossfade>
-void DriveEffect::render (float* left, float* right, int numSamples,
-                          LinearSmoother& mix, LinearSmoother& enable) noexcept
+void DriveEffect::processFrame (float& left, float& right) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float m = mix.getNextValue();
-        const float dryL = left[i];
-        const float dryR = right[i];
-
-        const float g = drive.getNextValue();
-        float l = shape (highPass.processSample (dryL, 0), g);
-        float r = shape (highPass.processSample (dryR, 1), g);
-        l = toneLowPass.processSample (l, 0);
-        r = toneLowPass.processSample (r, 1);
-
-        l = m * l + (1.0f - m) * dryL;
-        r = m * r + (1.0f - m) * dryR;
-        if constexpr (crossfade)
-        {
-            const float e = enable.getNextValue();
-            l = (1.0f - e) * dryL + e * l;
-            r = (1.0f - e) * dryR + e * r;
-        }
-        left[i] = l;
-        right[i] = r;
-    }
+    const float g = drive.getNextValue();
+    const float l = shape (highPass.processSample (left, 0), g);
+    const float r = shape (highPass.processSample (right, 1), g);
+    left = toneLowPass.processSample (l, 0);
+    right = toneLowPass.processSample (r, 1);
 }

@@ -30,8 +30,7 @@ public:
     float getToneCutoff() const noexcept { return toneLowPass.getTargetCutoff(); }
 
 private:
-    template <bool crossfade>
-    void render (float* left, float* right, int numSamples, LinearSmoother& mix, LinearSmoother& enable) noexcept;
+    void processFrame (float& left, float& right) noexcept;
 
     static constexpr float highPassHz = 15.9f;
 

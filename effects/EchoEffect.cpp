@@ -1,5 +1,7 @@
 #include "effects/EchoEffect.h"
 
+#include "effects/EffectBlock.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -115,42 +117,8 @@ void EchoEffect::setSeed (juce::int64 seed) noexcept
 void EchoEffect::process (float* left, float* right, int numSamples,
                           LinearSmoother& mix, LinearSmoother& enable) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-    if (enable.isSmoothing())
-        render<true> (left, right, numSamples, mix, enable);
-    else if (enable.getCurrentValue() > 0.0f)
-        render<false> (left, right, numSamples, mix, enable);
-}
-
-template <bool crossfade>
-void EchoEffect::render (float* left, float* right, int numSamples,
-                         LinearSmoother& mix, LinearSmoother& enable) noexcept
-{
-    // 1.8 rather than 2: each gain is 0.9 just short of the middle and jumps to 1 there.
-    constexpr float mixSlope = 1.8f;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float m = mix.getNextValue();
-        const float dryL = left[i];
-        const float dryR = right[i];
-
-        float l = dryL, r = dryR;
-        processFrame (l, r);
-
-        const float wetGain = m >= 0.5f ? 1.0f : mixSlope * m;
-        const float dryGain = m <= 0.5f ? 1.0f : mixSlope * (1.0f - m);
-        l = wetGain * l + dryGain * dryL;
-        r = wetGain * r + dryGain * dryR;
-        if constexpr (crossfade)
-        {
-            const float e = enable.getNextValue();
-            l = (1.0f - e) * dryL + e * l;
-            r = (1.0f - e) * dryR + e * r;
-        }
-        left[i] = l;
-        right[i] = r;
-    }
+    effect_block::process<effect_block::SplitMix> (left, right, numSamples, mix, enable,
+                                                   [this] (float& l, float& r) { processFrame (l, r); });
 }
 
 void EchoEffect::processFrame (float& left, float& right) noexcept

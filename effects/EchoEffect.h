@@ -53,8 +53,6 @@ public:
 private:
     static constexpr double defaultTempoBpm = 120.0;
 
-    template <bool crossfade>
-    void render (float* left, float* right, int numSamples, LinearSmoother& mix, LinearSmoother& enable) noexcept;
     void processFrame (float& left, float& right) noexcept;
 
     juce::AudioBuffer<float> buffer;

@@ -32,8 +32,6 @@ public:
     static float coefficient (float sweep, double sampleRate) noexcept;
 
 private:
-    template <bool crossfade>
-    void render (float* left, float* right, int numSamples, LinearSmoother& mix, LinearSmoother& enable) noexcept;
     void processFrame (float& left, float& right) noexcept;
 
     float stages[2][stageCount] {};
