@@ -12,26 +12,13 @@
 #include <string>
 #include <vector>
 
-// Counts allocations made while a test watches. The replacement pair is
-// malloc and free, which GCC cannot see through once inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "AllocationCounter.h"
 
 namespace
 {
-std::atomic<bool> watchingAllocations { false };
-std::atomic<int> allocationsSeen { 0 };
+std::atomic<bool>& watchingAllocations = allocation_counter::counting;
+std::atomic<int>& allocationsSeen = allocation_counter::count;
 } // namespace
-
-void* operator new (std::size_t size)
-{
-    if (watchingAllocations.load())
-        allocationsSeen.fetch_add (1);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {

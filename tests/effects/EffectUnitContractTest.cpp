@@ -15,25 +15,13 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
+
 namespace
 {
-std::atomic<bool> countingAllocations { false };
-std::atomic<int> allocationCount { 0 };
+std::atomic<bool>& countingAllocations = allocation_counter::counting;
+std::atomic<int>& allocationCount = allocation_counter::count;
 } // namespace
-
-// The counting operator new hands out malloc'd memory, so free is its match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations.load())
-        allocationCount.fetch_add (1);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {

@@ -9,26 +9,13 @@
 #include <random>
 #include <vector>
 
-// Replacing the global allocator confuses GCC's pairing check in inlined gtest code.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "AllocationCounter.h"
 
-// Counts heap allocations of every thread while `countingAllocations` is set.
 namespace
 {
-std::atomic<bool> countingAllocations { false };
-std::atomic<int> allocationCount { 0 };
+std::atomic<bool>& countingAllocations = allocation_counter::counting;
+std::atomic<int>& allocationCount = allocation_counter::count;
 } // namespace
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations.load())
-        ++allocationCount;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {

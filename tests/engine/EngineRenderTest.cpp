@@ -21,35 +21,13 @@
 using namespace EngineRow;
 
 //==============================================================================
-// Counts heap allocations made on this thread while counting is switched on.
+#include "AllocationCounter.h"
+
 namespace
 {
-thread_local bool countAllocations = false;
-std::atomic<int> allocationCount { 0 };
-
-void* countedAlloc (std::size_t size)
-{
-    if (countAllocations)
-        ++allocationCount;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
+std::atomic<bool>& countAllocations = allocation_counter::counting;
+std::atomic<int>& allocationCount = allocation_counter::count;
 } // namespace
-
-void* operator new (std::size_t size) { return countedAlloc (size); }
-void* operator new[] (std::size_t size) { return countedAlloc (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (countAllocations)
-        ++allocationCount;
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept { return operator new (size, t); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 //==============================================================================
 namespace
