@@ -1,6 +1,7 @@
 #include "processor/SettingsXml.h"
 
 #include "processor/CorvelParameters.h"
+#include "processor/CorvelSettings.h"
 
 #include <cmath>
 
@@ -31,33 +32,6 @@ juce::String unscramble (std::initializer_list<unsigned char> bytes)
     return text;
 }
 
-// Opening tags minus closing ones, as a cheap upper bound of the nesting depth;
-// comments and processing instructions count as nothing.
-int estimatedDepth (const juce::String& text)
-{
-    int depth = 0, deepest = 0;
-    auto p = text.getCharPointer();
-    juce::juce_wchar previous = 0;
-    for (;;)
-    {
-        const auto c = p.getAndAdvance();
-        if (c == 0)
-            break;
-        if (previous == '<')
-        {
-            if (c == '/')
-                --depth;
-            else if (c != '?' && c != '!')
-                deepest = juce::jmax (deepest, ++depth);
-        }
-        else if (c == '>' && previous == '/')
-        {
-            --depth;
-        }
-        previous = c;
-    }
-    return deepest;
-}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> write (const juce::Array<juce::AudioProcessorParameter*>& parameters,
@@ -122,10 +96,11 @@ void apply (const juce::XmlElement& xml, const juce::Array<juce::AudioProcessorP
 
 std::unique_ptr<juce::XmlElement> parseBounded (const juce::String& text)
 {
-    if (text.isEmpty() || text.getNumBytesAsUTF8() > static_cast<size_t> (maximumTextBytes)
-        || estimatedDepth (text) > maximumDepth)
+    // The parser recurses per nesting level: the scan refuses deep text before it
+    // gets there, "/>" hidden in values or text included.
+    if (text.isEmpty() || text.getNumBytesAsUTF8() > static_cast<size_t> (maximumTextBytes))
         return nullptr;
-    return juce::XmlDocument::parse (text);
+    return CorvelSettings::parseXmlTextBounded (text, maximumDepth);
 }
 
 std::unique_ptr<juce::XmlElement> parseBoundedFile (const juce::File& file)

@@ -95,13 +95,16 @@ TEST (SettingsXml, EffectOrderIsReadUncheckedWithMissingSlotsInPlace)
 
 TEST (SettingsXml, BoundedParserRefusesWhatWeNeverWrite)
 {
-    juce::String deep;
-    for (int i = 0; i < 100000; ++i)
-        deep << "<a>";
+    constexpr int levels = 100000;
+    const auto deep = juce::String::repeatedString ("<a>", levels);
+    const auto hiddenInValues = juce::String::repeatedString ("<a v=\"/>\">", levels);
+    const auto hiddenInText = juce::String::repeatedString ("<a>/>", levels);
     struct Case { const char* what; juce::String text; bool parses; };
     const Case cases[] = {
         { "our own form", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TAVO_SETTINGS A=\"1\"/>", true },
         { "nested deeper than we write", deep, false },
+        { "nesting behind \"/>\" in attribute values", hiddenInValues, false },
+        { "nesting behind \"/>\" in text", hiddenInText, false },
         { "not xml", "garbage \x01\x02", false },
         { "truncated", "<TAVO_SETTINGS A=\"1", false },
         { "empty", "", false },
