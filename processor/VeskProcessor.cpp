@@ -525,12 +525,11 @@ void VeskProcessor::syncToHost()
     if (! position.hasValue())
         return;
 
-    // Non-finite values from a host are treated as absent.
-    auto finiteOr = [] (juce::Optional<double> value, double fallback) {
-        return value.hasValue() && std::isfinite (*value) ? *value : fallback;
-    };
-    const double ppq = finiteOr (position->getPpqPosition(), 0.0);
-    const double bpm = finiteOr (position->getBpm(), 120.0);
+    // Absent values read as song start and 120 BPM. Non-finite ones are passed on:
+    // the arpeggiator and the LFO ignore them and keep their clocks where they are.
+    constexpr double absentBpm = 120.0;
+    const double ppq = position->getPpqPosition().orFallback (0.0);
+    const double bpm = position->getBpm().orFallback (absentBpm);
     const bool playing = position->getIsPlaying();
 
     if (boolParameter (VeskParam::arpEnable).get())
@@ -554,7 +553,7 @@ void VeskProcessor::syncToHost()
     if (boolParameter (VeskParam::lfoSync).get())
         engine.lfo.syncToHost (ppq, bpm, playing);
 
-    echo.setTempo (bpm <= 0.0 ? 120.0 : bpm);
+    echo.setTempo (std::isfinite (bpm) && bpm > 0.0 ? bpm : absentBpm);
 }
 
 void VeskProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples)

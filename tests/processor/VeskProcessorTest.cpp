@@ -364,30 +364,52 @@ TEST_F (ProcessorFixture, HostTempoReachesTheClocksAndTheEchoGetsAUsableOne)
         juce::Optional<PositionInfo> getPosition() const override { return info; }
         PositionInfo info;
     };
-    struct Case { const char* what; juce::Optional<double> bpm; double lfoBpm; double echoBpm; };
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    // The first block plays at 90 BPM from a position inside a cycle; the second
+    // reports the case. keepsPhase: the LFO runs on as if the second block had no play head.
+    struct Case { const char* what; juce::Optional<double> bpm; juce::Optional<double> ppq; double lfoBpm; double echoBpm; bool keepsPhase; };
     const Case cases[] = {
-        { "no tempo", {}, 120.0, 120.0 },
-        { "a tempo", 90.0, 90.0, 90.0 },
-        { "tempo 0", 0.0, 0.0, 120.0 },
-        { "not finite", std::numeric_limits<double>::quiet_NaN(), 120.0, 120.0 },
+        { "no tempo", {}, -2.0, 120.0, 120.0, false },
+        { "a tempo", 60.0, -2.0, 60.0, 60.0, false },
+        { "tempo 0", 0.0, -2.0, 0.0, 120.0, false },
+        { "tempo not finite", nan, -2.0, 90.0, 120.0, false },
+        { "position not finite", 90.0, nan, 90.0, 90.0, true },
+        { "neither finite", inf, -inf, 90.0, 120.0, true },
     };
     for (const auto& c : cases)
     {
         auto p = makeQuiet();
-        FixedPlayHead head;
-        head.info.setBpm (c.bpm);
-        head.info.setPpqPosition (-2.0);
-        head.info.setIsPlaying (true);
-        p->setPlayHead (&head);
-        set (*p, VeskParam::lfoSync, 1.0f);
+        auto reference = makeQuiet();
+        FixedPlayHead first;
+        first.info.setBpm (90.0);
+        first.info.setPpqPosition (1.3);
+        first.info.setIsPlaying (true);
+        FixedPlayHead second;
+        second.info.setBpm (c.bpm);
+        second.info.setPpqPosition (c.ppq);
+        second.info.setIsPlaying (true);
         juce::AudioBuffer<float> buffer (2, block);
+        for (auto* q : { p.get(), reference.get() })
+        {
+            set (*q, VeskParam::lfoSync, 1.0f);
+            q->setPlayHead (&first);
+            render (*q, buffer);
+        }
+        p->setPlayHead (&second);
+        reference->setPlayHead (nullptr);
         render (*p, buffer);
+        render (*reference, buffer);
         EXPECT_DOUBLE_EQ (p->getEngine().lfo.bpm, c.lfoBpm) << c.what;
+        if (c.keepsPhase)
+        {
+            EXPECT_EQ (p->getEngine().lfo.phase, reference->getEngine().lfo.phase) << c.what;
+        }
 
         // With "Echo Sync" on, the echo time is a division of the tempo it was given.
-        auto reference = makeQuiet();
-        reference->getEcho().setTempo (c.echoBpm);
-        EXPECT_FLOAT_EQ (p->getEcho().getTimeSeconds(), reference->getEcho().getTimeSeconds()) << c.what;
+        auto echoReference = makeQuiet();
+        echoReference->getEcho().setTempo (c.echoBpm);
+        EXPECT_FLOAT_EQ (p->getEcho().getTimeSeconds(), echoReference->getEcho().getTimeSeconds()) << c.what;
         p->setPlayHead (nullptr);
     }
 }
