@@ -807,13 +807,14 @@ juce::String VeskProcessor::savePresetFile (const juce::String& path)
 
 void VeskProcessor::loadInitPreset()
 {
+    // The built-in defaults go first, so an "Init.vlp" that is damaged or not ours
+    // still leaves the engine's direct rows in step with the parameters.
+    for (auto* p : getParameters())
+        p->setValueNotifyingHost (p->getDefaultValue());
+
     const auto file = settings.getPresetsFolder().getChildFile ("Init.vlp");
     if (! file.existsAsFile())
-    {
-        for (auto* p : getParameters())
-            p->setValueNotifyingHost (p->getDefaultValue());
         return;
-    }
 
     loadPresetFile (file.getFullPathName());
     for (auto* p : parameters)

@@ -110,12 +110,32 @@ TEST_F (ProcessorFixture, ArpeggiatorSyncSelectsItsRateRow)
 
 TEST_F (ProcessorFixture, ConstructionLeavesTheBuiltInDefaultsInTheEngine)
 {
-    VeskProcessor p;
-    EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::POLY), 6.0f);
-    EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::OCTAVE), 0.0f);
-    EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::MODE), 1.0f);
-    EXPECT_TRUE (p.parametersChanged.load()) << "the defaults were set after the list was complete";
-    EXPECT_FALSE (p.bypassed);
+    // An "Init.vlp" that cannot be applied leaves the built-in defaults, in the engine too.
+    struct Case { const char* what; const char* initText; };
+    const Case cases[] = {
+        { "no Init preset", nullptr },
+        { "an empty Init preset", "" },
+        { "an Init preset without the marker", "garbage" },
+        { "an Init preset that does not parse", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TAVO_SETTINGS" },
+        { "an Init preset with a foreign tag", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<OTHER Voices=\"32\"/>" },
+    };
+    const auto init = CorvelSettings().getPresetsFolder().getChildFile ("Init.vlp");
+    for (const auto& c : cases)
+    {
+        if (c.initText != nullptr)
+        {
+            init.getParentDirectory().createDirectory();
+            ASSERT_TRUE (init.replaceWithText (c.initText)) << c.what;
+        }
+        VeskProcessor p;
+        EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::POLY), 6.0f) << c.what;
+        EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::OCTAVE), 0.0f) << c.what;
+        EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::MODE), 1.0f) << c.what;
+        EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::ARPSYNC), 2.0f) << c.what;
+        EXPECT_TRUE (p.parametersChanged.load()) << c.what << ": the defaults were set after the list was complete";
+        EXPECT_FALSE (p.bypassed) << c.what;
+        init.deleteFile();
+    }
 }
 
 TEST_F (ProcessorFixture, WhileAudioRunsDirectRowsWaitForTheNextBlock)
