@@ -515,7 +515,9 @@ void Arpeggiator::clock() noexcept
 
     const int key = nextNote (barResetNow);
     const uint8_t velocity = velocityMode == 1 ? noteVelocity[(std::size_t) key] : lastVelocity;
-    playNote (foldIntoMidiRange (key + 12 * octaveCounter), velocity);
+    const int note = foldIntoMidiRange (key + 12 * octaveCounter);
+    if (playNote (note, velocity))
+        lastNotePlayed = note;
 }
 
 int Arpeggiator::nextNote (bool barResetNow) noexcept
@@ -638,6 +640,8 @@ void Arpeggiator::playChord (bool barResetNow) noexcept
         octaveCounter = octave;
     }
 
+    // A chord leaves no last note: a key pressed after letting go of the chord
+    // restarts the pattern at the next sub-block instead of waiting for the step.
     for (int i = 0; i < heldCount; ++i)
     {
         const int key = heldList[(std::size_t) i];
@@ -646,14 +650,14 @@ void Arpeggiator::playChord (bool barResetNow) noexcept
     }
 }
 
-void Arpeggiator::playNote (int note, uint8_t velocity) noexcept
+bool Arpeggiator::playNote (int note, uint8_t velocity) noexcept
 {
     // A note that cannot be queued is not played, so it needs no note-off.
     if (! push (noteOnStatus, static_cast<uint8_t> (note), velocity))
-        return;
+        return false;
 
     insert (sounding, note);
-    lastNotePlayed = note;
+    return true;
 }
 
 int Arpeggiator::nthLowestHeld (int n) const noexcept

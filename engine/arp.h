@@ -91,7 +91,7 @@ private:
     void flushUnsentNoteOffs() noexcept;
     int nextNote (bool barReset) noexcept;
     void playChord (bool barReset) noexcept;
-    void playNote (int note, uint8_t velocity) noexcept;
+    bool playNote (int note, uint8_t velocity) noexcept; // false when the queue had no room
     int nthLowestHeld (int n) const noexcept;
     double stepLengthQuarters() const noexcept;
     void updateFreeStep() noexcept;

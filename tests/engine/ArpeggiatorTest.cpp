@@ -242,6 +242,34 @@ TEST (Arpeggiator, VelocityIsTheLastOneOrEachNotesOwn)
     }
 }
 
+TEST (Arpeggiator, AKeyAfterLettingGoRestartsOnlyAfterAChord)
+{
+    // The first step's note still sounds when the key is let go and a new one
+    // pressed: a single note keeps the rhythm, a chord restarts at once.
+    struct Case { const char* name; int order; int expectedTick; };
+    const Case cases[] = {
+        { "single notes wait for the next step", playingOrder, freeInterval },
+        { "a chord restarts at the next sub-block", chord, 10 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        setUpFree (rig.arp, modeUp, c.order, oneOctave);
+        rig.press (60);
+        rig.run (10);
+        rig.release (60);
+        rig.press (64);
+        rig.run (freeInterval);
+
+        int tick = -1;
+        for (const auto& o : rig.out)
+            if (o.message.status == noteOn && o.message.data1 == 64 && tick < 0)
+                tick = o.tick;
+        EXPECT_EQ (tick, c.expectedTick) << c.name;
+    }
+}
+
 //==============================================================================
 namespace
 {
