@@ -18,12 +18,13 @@ constexpr int maxLinkHops = 32;
 juce::String withoutSpaces (const juce::String& name) { return name.removeCharacters (" "); }
 
 // JUCE's parser recurses once per nesting level, expands the entities a DTD defines
-// (recursively, when one names itself), and slows to minutes on an element with tens of
+// (recursively, when one names itself), loops for ever on a processing instruction
+// followed by text inside an element, and slows to minutes on an element with tens of
 // thousands of attributes. So a text is scanned first, with the parser's own lexical
 // rules, and refused unless it is the plain XML our files hold: tags with quoted
 // attributes, text with the predefined and numeric character references, comments,
-// CDATA and processing instructions. The scan stops where the parser does, at the end
-// of the first element.
+// CDATA, and processing instructions before the first element. The scan stops where
+// the parser does, at the end of that element.
 constexpr int maxAttributesPerElement = 1024;
 
 class PlainXmlScan
@@ -66,7 +67,7 @@ public:
                 if (! skipPast (4, "-->"))
                     return false;
             }
-            else if (startsWith ("<?"))
+            else if (depth == 0 && startsWith ("<?"))
             {
                 if (! skipPast (2, "?>"))
                     return false;

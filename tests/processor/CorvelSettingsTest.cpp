@@ -142,6 +142,7 @@ TEST_F (SettingsFixture, DamagedFilesReadAsEmptyAndAreReplacedAtTheNextSave)
         { "deep nesting from an entity a DTD defines",
           "<!DOCTYPE TAVO_GLOBAL_SETTINGS [<!ENTITY e \"" + deep + "\">]>" + root + "&e;</TAVO_GLOBAL_SETTINGS>" },
         { "fifty thousand attributes", manyAttributes.toString() },
+        { "an instruction followed by text inside the root", root + "<?x?>t</TAVO_GLOBAL_SETTINGS>" },
     };
 
     for (const auto& c : cases)
