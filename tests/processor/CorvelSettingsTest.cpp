@@ -212,6 +212,21 @@ TEST_F (SettingsFixture, PlainXmlOfEveryFormReads)
     }
 }
 
+TEST_F (SettingsFixture, AValueWithEveryCharacterTheWriterEscapesReadsBack)
+{
+    const auto value = juce::String::fromUTF8 ("a&b<c>d\"e'f\r\n\tg\x01h \xc3\xbc\xe2\x82\xac");
+    {
+        CorvelSettings writer;
+        writer.loadProduct().setAttribute ("Text", value);
+        writer.setInt ("K", 3);
+        ASSERT_TRUE (writer.saveProduct());
+    }
+
+    CorvelSettings reader;
+    EXPECT_EQ (reader.loadProduct().getStringAttribute ("Text"), value);
+    EXPECT_EQ (reader.getInt ("K", -1), 3);
+}
+
 TEST_F (SettingsFixture, AttributesAreSortedAtLoadAndNewKeysComeLast)
 {
     write (productFile(), "<OTHER_ROOT Zeta=\"1\" alpha=\"2\" Beta=\"3\"><Child x=\"1\"/>text</OTHER_ROOT>");
