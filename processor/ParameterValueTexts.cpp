@@ -59,6 +59,35 @@ juce::String lfoFreeRateText (float x)
     return juce::String (hz, places) + "Hz";
 }
 
+// Around 1 Hz and 10 Hz one number has two texts: "1.000Hz" just below 1 Hz and
+// "1.00Hz" from it on, "10.00Hz" just below 10 Hz and "10.0Hz" from it on. The
+// text's decimals tell its side of the edge; a rate on the edge moves a quarter of
+// its last digit to that side, so it shows the same text again.
+float keepLfoRateOnItsTextsSide (float hz, const juce::String& text)
+{
+    const int point = text.indexOfChar ('.');
+    if (point < 0)
+        return hz;
+    int decimals = 0;
+    while (juce::CharacterFunctions::isDigit (text[point + 1 + decimals]))
+        ++decimals;
+    if (decimals < 1 || decimals > 3)
+        return hz;
+
+    const float unit = decimals == 3 ? 0.001f : (decimals == 2 ? 0.01f : 0.1f);
+    struct Edge { float hz; int decimalsBelow; };
+    for (const auto edge : { Edge { 1.0f, 3 }, Edge { 10.0f, 2 } })
+    {
+        if (std::abs (hz - edge.hz) >= unit * 0.5f)
+            continue;
+        if (decimals == edge.decimalsBelow)
+            hz = juce::jmin (hz, edge.hz - unit * 0.25f);
+        else if (decimals == edge.decimalsBelow - 1)
+            hz = juce::jmax (hz, edge.hz + unit * 0.25f);
+    }
+    return hz;
+}
+
 float arpFreeRateHz (float x) { return x * x * 24.0f + 1.0f; }
 
 int arpSyncStep (float x)
@@ -87,7 +116,7 @@ FloatTextConverters makeLfoRateTexts (const ParameterSiblings& siblings)
             if (step >= 0)
                 return middleOfStep (step, numLfoSyncSteps - 1);
             // Invert f = x^4 * 23.875 + 0.125.
-            const float hz = text.getFloatValue();
+            const float hz = keepLfoRateOnItsTextsSide (text.getFloatValue(), text);
             return clamp01 (std::pow (juce::jmax (0.0f, (hz - 0.125f) / 23.875f), 0.25f));
         }
     };

@@ -154,6 +154,12 @@ TEST (ParameterValueTexts, SyncedRatesReadBackAsTheirOwnText)
         const float arpX = arp.textToValue (arpText);
         EXPECT_EQ (arp.valueToText (arpX, arpX, 0), arpText) << x;
     }
+    // 1 Hz and 10 Hz show with the decimals of the side they lie on.
+    for (const char* text : { "0.125Hz", "0.999Hz", "1.000Hz", "1.00Hz", "9.99Hz", "10.00Hz", "10.0Hz", "24.0Hz" })
+    {
+        const float x = lfo.textToValue (text);
+        EXPECT_EQ (lfo.valueToText (x, x, 0), text) << text;
+    }
     EXPECT_EQ (arp.valueToText (0.5f, 0.5f, 0), "7.0 Hz");
 }
 
