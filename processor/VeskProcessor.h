@@ -84,9 +84,14 @@ public:
     corvel::EffectOrder getRequestedEffectOrder() const noexcept;
     corvel::EffectOrder getEffectOrderInUse() const noexcept { return effectOrder; }
 
-    // The on-screen wheels: written by the editor, taken up at the next block.
+    // The on-screen wheels: written by the editor, taken up at the next block. The
+    // wheel reads back what was written at once, rendering or not.
     void setPitchBendFromEditor (float bend) noexcept { pendingPitchBend.store (bend); }
-    void setModWheelFromEditor (float wheel) noexcept { pendingModWheel.store (wheel); }
+    void setModWheelFromEditor (float wheel) noexcept
+    {
+        pendingModWheel.store (wheel);
+        modWheelShown.store (wheel);
+    }
     float getModWheelValue() const noexcept { return modWheelShown.load(); }
 
     // The "VelocityToVCFEnvelope" setting; the engine takes it up at the next block.

@@ -434,6 +434,28 @@ TEST_F (ProcessorFixture, HostTempoReachesTheClocksAndTheEchoGetsAUsableOne)
     }
 }
 
+TEST_F (ProcessorFixture, OnScreenWheelsReachTheEngineAndTheWheelReadsBack)
+{
+    auto p = makeQuiet();
+    juce::AudioBuffer<float> buffer (2, block);
+    p->setModWheelFromEditor (0.75f);
+    p->setPitchBendFromEditor (-0.5f);
+    EXPECT_FLOAT_EQ (p->getModWheelValue(), 0.75f) << "before the next block";
+    render (*p, buffer);
+    EXPECT_FLOAT_EQ (p->getEngine().modWheel, 0.75f);
+    EXPECT_FLOAT_EQ (p->getEngine().pitchBend, -0.5f);
+
+    juce::MidiBuffer wheel;
+    wheel.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 0);
+    render (*p, buffer, wheel);
+    EXPECT_FLOAT_EQ (p->getModWheelValue(), p->getEngine().modWheel) << "a controller moves it too";
+
+    set (*p, VeskParam::bypass, 0.0f);
+    render (*p, buffer);
+    p->setModWheelFromEditor (0.25f);
+    EXPECT_FLOAT_EQ (p->getModWheelValue(), 0.25f) << "switched off, nothing renders";
+}
+
 TEST_F (ProcessorFixture, SoftClipCurve)
 {
     struct Case { float x; float y; };
