@@ -9,6 +9,14 @@ exe="$1"
 [ -n "${DISPLAY:-}" ] || { echo "no display"; exit 77; }
 command -v xdotool >/dev/null && command -v wmctrl >/dev/null || { echo "xdotool/wmctrl missing"; exit 1; }
 
+# JUCE needs a running window manager (it exits on an X error without one), and
+# the run may have started it just before this script: wait until it has taken over.
+for _ in $(seq 1 100); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || { echo "FAIL: no window manager on the display"; exit 1; }
+
 home=$(mktemp -d "${TMPDIR:-/tmp}/tavo-smoke-XXXXXX")
 trap 'rm -rf "$home"' EXIT
 export HOME="$home"
