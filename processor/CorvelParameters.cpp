@@ -21,6 +21,13 @@ juce::AudioProcessorParameterWithIDAttributes baseAttributes()
         .withInverted (false);
 }
 
+// A host may hand over NaN: it reads as the range's start, as the engine's own
+// clamp does, rather than reaching the texts' and the engine's integer casts.
+float clampNormalised (float x)
+{
+    return x >= 0.0f ? (x <= 1.0f ? x : 1.0f) : 0.0f;
+}
+
 juce::ParameterID idFromDisplayName (const juce::ParameterID& id)
 {
     return { id.getParamID().removeCharacters (" "), id.getVersionHint() };
@@ -98,13 +105,13 @@ CorvelParameterFloat::CorvelParameterFloat (const juce::ParameterID& id, float d
     // Reported twice while building: once here and once through setValue. The
     // owner's handler must tolerate calls before it is complete.
     if (changeCallback)
-        changeCallback (getName (nameLength), juce::jlimit (0.0f, 1.0f, defaultNormalised));
+        changeCallback (getName (nameLength), clampNormalised (defaultNormalised));
     setValue (defaultNormalised);
 }
 
 float CorvelParameterFloat::toPlain (float normalised) const
 {
-    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+    return range.snapToLegalValue (range.convertFrom0to1 (clampNormalised (normalised)));
 }
 
 float CorvelParameterFloat::getValue() const
@@ -205,7 +212,7 @@ CorvelParameterChoice::CorvelParameterChoice (const juce::ParameterID& id, float
 
 float CorvelParameterChoice::toIndex (float normalised) const
 {
-    return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+    return range.snapToLegalValue (range.convertFrom0to1 (clampNormalised (normalised)));
 }
 
 float CorvelParameterChoice::getValue() const

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using namespace corvel;
@@ -177,3 +178,18 @@ TEST (CorvelParameters, ExplicitRangeDefaultTextsFollowTheInterval)
     EXPECT_EQ (p.getText (0.5f, 3), "5.0");
     EXPECT_FLOAT_EQ (p.getValueForText ("2.5"), 0.25f);
 }
+
+TEST (CorvelParameters, NotANumberFromAHostReadsAsTheRangeStart)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    CorvelParameterFloat f (pid ("F"), 0.5f, {}, CorvelParameterFloat::Type::percent, { 0.0f, 1.0f });
+    CorvelParameterChoice c (pid ("C"), 1.0f, {}, { "a", "b", "c" });
+
+    f.setValue (nan);
+    c.setValue (nan);
+    EXPECT_EQ (f.value.load(), 0.0f);
+    EXPECT_EQ (c.getIndex(), 0);
+    EXPECT_EQ (f.getText (nan, 0), "0%");
+    EXPECT_EQ (c.getText (nan, 0), "a");
+}
+
