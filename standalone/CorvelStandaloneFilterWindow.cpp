@@ -1,5 +1,8 @@
 #include "standalone/CorvelStandaloneFilterWindow.h"
 
+#include <cmath>
+#include <limits>
+
 // The plug-in factory, defined by the processor.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -8,6 +11,43 @@ namespace corvel
 namespace
 {
 constexpr int noStoredPosition = -100;
+
+// The display holding most of the window; when the window lies on none (a screen
+// since unplugged), the one nearest to it. The framework's own search would pick
+// the last display in that case.
+const juce::Displays::Display* displayForWindow (const juce::Array<juce::Displays::Display>& displays,
+                                                 juce::Rectangle<int> window)
+{
+    const juce::Displays::Display* found = nullptr;
+    juce::int64 largestOverlap = 0;
+    for (const auto& display : displays)
+    {
+        const auto overlap = display.totalArea.getIntersection (window);
+        const auto pixels = static_cast<juce::int64> (overlap.getWidth()) * overlap.getHeight();
+        if (pixels > largestOverlap)
+        {
+            largestOverlap = pixels;
+            found = &display;
+        }
+    }
+    if (found != nullptr)
+        return found;
+
+    double nearest = std::numeric_limits<double>::max();
+    for (const auto& display : displays)
+    {
+        const auto area = display.totalArea;
+        const auto gapX = static_cast<double> (juce::jmax (0, area.getX() - window.getRight(), window.getX() - area.getRight()));
+        const auto gapY = static_cast<double> (juce::jmax (0, area.getY() - window.getBottom(), window.getY() - area.getBottom()));
+        const auto distance = std::hypot (gapX, gapY);
+        if (distance < nearest)
+        {
+            nearest = distance;
+            found = &display;
+        }
+    }
+    return found;
+}
 
 CorvelStandalonePluginHolder::ProcessorFactory orDefaultFactory (CorvelStandalonePluginHolder::ProcessorFactory factory)
 {
@@ -63,14 +103,19 @@ CorvelStandaloneFilterWindow::~CorvelStandaloneFilterWindow()
 
 juce::Rectangle<int> CorvelStandaloneFilterWindow::placeWindow (juce::PropertySet* settings, int width, int height)
 {
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    return placeWindow (juce::Desktop::getInstance().getDisplays().displays, settings, width, height);
+}
+
+juce::Rectangle<int> CorvelStandaloneFilterWindow::placeWindow (const juce::Array<juce::Displays::Display>& displays,
+                                                                juce::PropertySet* settings, int width, int height)
+{
     if (settings != nullptr)
     {
         const int x = settings->getIntValue ("windowX", noStoredPosition);
         const int y = settings->getIntValue ("windowY", noStoredPosition);
         if (x != noStoredPosition && y != noStoredPosition)
         {
-            if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
+            if (const auto* display = displayForWindow (displays, { x, y, width, height }))
             {
                 const auto area = display->userArea;
                 return { juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), x),
@@ -80,8 +125,12 @@ juce::Rectangle<int> CorvelStandaloneFilterWindow::placeWindow (juce::PropertySe
     }
 
     juce::Rectangle<int> area;
-    if (const auto* primary = displays.getPrimaryDisplay())
-        area = primary->userArea;
+    for (const auto& display : displays)
+        if (display.isMain)
+        {
+            area = display.userArea;
+            break;
+        }
     return { area.getX() + area.getWidth() / 2 - width / 2, area.getY() + area.getHeight() / 2 - height / 2, width, height };
 }
 

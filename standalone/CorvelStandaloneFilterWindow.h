@@ -62,9 +62,12 @@ public:
         MainContentComponent* contentComponent = nullptr;
     };
 
-    // Where a window of the given size opens: the stored position pulled onto a
-    // screen, or the main display's centre when none was stored.
+    // Where a window of the given size opens: the stored position pulled into the
+    // user area of the display holding most of it (the nearest display when it lies
+    // on none), or the main display's centre when none was stored.
     static juce::Rectangle<int> placeWindow (juce::PropertySet* settings, int width, int height);
+    static juce::Rectangle<int> placeWindow (const juce::Array<juce::Displays::Display>& displays,
+                                             juce::PropertySet* settings, int width, int height);
 
 private:
     void updateContent();
