@@ -256,6 +256,24 @@ juce::String CorvelStandalonePluginHolder::getFilePatterns (const juce::String& 
     return (fileSuffix.startsWithChar ('.') ? "*" : "*.") + fileSuffix;
 }
 
+bool CorvelStandalonePluginHolder::writeStateFile (const juce::File& file, const juce::MemoryBlock& data)
+{
+    // File::replaceWithData ignores a failed write and swaps a short file in.
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || (data.getSize() > 0 && ! out.write (data.getData(), data.getSize())))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    // A short write (a full disk) sets no error on the stream; the size shows it.
+    if (temporary.getFile().getSize() != static_cast<juce::int64> (data.getSize()))
+        return false;
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
 void CorvelStandalonePluginHolder::askUserToSaveState (const juce::String& fileSuffix)
 {
     stateFileChooser = std::make_unique<juce::FileChooser> (juce::translate ("Save current state"), getLastFile(),
@@ -269,9 +287,7 @@ void CorvelStandalonePluginHolder::askUserToSaveState (const juce::String& fileS
         setLastFile (chooser);
         juce::MemoryBlock data;
         processor->getStateInformation (data);
-        // replaceWithData writes a temporary file and swaps it in, so a failed
-        // write leaves the old file whole.
-        if (! file.replaceWithData (data.getData(), data.getSize()))
+        if (! writeStateFile (file, data))
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
                                                     juce::translate ("Error whilst saving"),
                                                     juce::translate ("Couldn't write to the specified file!"));

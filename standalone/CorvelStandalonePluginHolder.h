@@ -100,6 +100,9 @@ public:
     juce::File getLastFile() const;
     void setLastFile (const juce::FileChooser& chooser);
     static juce::String getFilePatterns (const juce::String& fileSuffix);
+    // Replaces the file's content through a temporary file beside it; false, with
+    // the old file left whole, when any byte could not be written.
+    static bool writeStateFile (const juce::File& file, const juce::MemoryBlock& data);
     void askUserToSaveState (const juce::String& fileSuffix = {});
     void askUserToLoadState (const juce::String& fileSuffix = {});
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace corvel;
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
@@ -186,6 +189,56 @@ TEST_F (PluginHolder, FilePatternsAndLastFile)
     EXPECT_EQ (holder->getLastFile(), juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
     settings.setValue ("lastStateFile", "/tmp/some/state.bin");
     EXPECT_EQ (holder->getLastFile(), juce::File ("/tmp/some/state.bin"));
+}
+
+TEST (StateFile, AFailedWriteIsReportedAndLeavesTheOldFileWhole)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("states");
+    ASSERT_TRUE (folder.createDirectory());
+    juce::MemoryBlock state (1000);
+    for (size_t i = 0; i < state.getSize(); ++i)
+        state[i] = static_cast<char> (i * 7);
+
+    // The file-size limit stands in for a disk that fills up part-way: the write
+    // comes up short without any error from the stream.
+    struct Case { const char* what; const char* path; rlim_t fileSizeLimit; bool written; };
+    const Case cases[] = {
+        { "writable folder", "a.state", RLIM_INFINITY, true },
+        { "disk full part-way", "b.state", 16, false },
+        { "no such folder", "missing/c.state", RLIM_INFINITY, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto target = folder.getChildFile (c.path);
+        const bool hadOldFile = target.getParentDirectory().isDirectory();
+        if (hadOldFile)
+        {
+            ASSERT_TRUE (target.replaceWithText ("old"));
+        }
+
+        rlimit saved {};
+        getrlimit (RLIMIT_FSIZE, &saved);
+        auto limited = saved;
+        limited.rlim_cur = juce::jmin (c.fileSizeLimit, saved.rlim_max);
+        const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+        setrlimit (RLIMIT_FSIZE, &limited);
+        const bool written = CorvelStandalonePluginHolder::writeStateFile (target, state);
+        setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, oldHandler);
+
+        EXPECT_EQ (written, c.written) << c.what;
+        juce::MemoryBlock content;
+        if (c.written)
+        {
+            EXPECT_TRUE (target.loadFileAsData (content) && content == state) << c.what;
+        }
+        else if (hadOldFile)
+        {
+            EXPECT_EQ (target.loadFileAsString(), "old") << c.what;
+        }
+    }
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        EXPECT_FALSE (file.getFileName().startsWithChar ('.')) << "temporary file left behind: " << file.getFileName();
 }
 
 TEST (StandaloneProperties, LiveInTheXdgConfigFolder)
