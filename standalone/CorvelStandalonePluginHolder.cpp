@@ -1,5 +1,7 @@
 #include "standalone/CorvelStandalonePluginHolder.h"
 
+#include "processor/SettingsXml.h"
+
 namespace corvel
 {
 
@@ -215,7 +217,8 @@ void CorvelStandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput
     std::unique_ptr<juce::XmlElement> savedState;
     if (settings != nullptr)
     {
-        savedState = settings->getXmlValue ("audioSetup");
+        // A damaged properties file may hold text nested deep enough to overflow the parser's stack.
+        savedState = SettingsXml::parseBounded (settings->getValue ("audioSetup"));
         shouldMuteInput.setValue (settings->getBoolValue ("shouldMuteInput", true));
     }
     if (savedState != nullptr && ! savedState->hasTagName ("DEVICESETUP"))

@@ -173,10 +173,20 @@ TEST_F (PluginHolder, DeviceSetupIsWrittenWhenTheHolderEnds)
     EXPECT_EQ (holder->getDeviceManager().getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 64);
     holder.reset();
 
-    // A setup under another root is ignored: the default device opens.
-    settings.setValue ("audioSetup", "<OTHER audioOutputDeviceName=\"Missing\"/>");
-    holder = makeHolder();
-    EXPECT_NE (holder->getDeviceManager().getCurrentAudioDevice(), nullptr);
+    // A setup under another root, or damaged text, is ignored: the default device opens.
+    struct Case { const char* what; juce::String text; };
+    const Case damaged[] = {
+        { "another root", "<OTHER audioOutputDeviceName=\"Missing\"/>" },
+        { "not XML", "DEVICESETUP" },
+        { "nested past the parser's stack", juce::String::repeatedString ("<a>", 300000) },
+    };
+    for (const auto& c : damaged)
+    {
+        holder.reset();
+        settings.setValue ("audioSetup", c.text);
+        holder = makeHolder();
+        EXPECT_NE (holder->getDeviceManager().getCurrentAudioDevice(), nullptr) << c.what;
+    }
 }
 
 TEST_F (PluginHolder, FilePatternsAndLastFile)
