@@ -1,5 +1,6 @@
 // labels: gui
 #include "FakeAudioDevice.h"
+#include "StubProcessor.h"
 #include "standalone/CorvelStandalonePluginHolder.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,11 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 namespace
 {
 // A stereo instrument with one parameter whose state is that parameter.
-class FakeInstrument : public juce::AudioProcessor
+class FakeInstrument : public StubProcessor<>
 {
 public:
     FakeInstrument()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+        : StubProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     {
         addParameter (gain = new juce::AudioParameterFloat (juce::ParameterID ("gain", 1), "Gain", 0.0f, 1.0f, 0.25f));
         ++instances;
@@ -27,23 +28,12 @@ public:
 
     const juce::String getName() const override { return "Fake"; }
     void prepareToPlay (double, int block) override { preparedBlock = block; }
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         maxBlockSeen = juce::jmax (maxBlockSeen, buffer.getNumSamples());
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), gain->get(), buffer.getNumSamples());
     }
-    double getTailLengthSeconds() const override { return 0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock& data) override { juce::MemoryOutputStream (data, false).writeFloat (gain->get()); }
     void setStateInformation (const void* data, int size) override
     {
