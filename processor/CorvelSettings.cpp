@@ -407,7 +407,7 @@ std::unique_ptr<juce::XmlElement> CorvelSettings::sortedXmlCopy (const juce::Xml
     return copy;
 }
 
-bool CorvelSettings::writeTextFileSafely (const juce::File& target, const juce::String& text)
+bool CorvelSettings::writeDataFileSafely (const juce::File& target, const void* data, size_t numBytes)
 {
     if (target.getFullPathName().isEmpty() || target.isDirectory())
         return false;
@@ -415,11 +415,7 @@ bool CorvelSettings::writeTextFileSafely (const juce::File& target, const juce::
     juce::TemporaryFile temporary (target);
     {
         juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
-            return false;
-
-        const auto utf8 = text.toRawUTF8();
-        if (! out.write (utf8, std::strlen (utf8)))
+        if (! out.openedOk() || (numBytes > 0 && ! out.write (data, numBytes)))
             return false;
 
         out.flush();
@@ -427,7 +423,16 @@ bool CorvelSettings::writeTextFileSafely (const juce::File& target, const juce::
             return false;
     }
 
+    // A short write (a full disk) need not set an error on the stream; the size shows it.
+    if (temporary.getFile().getSize() != static_cast<juce::int64> (numBytes))
+        return false;
     return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool CorvelSettings::writeTextFileSafely (const juce::File& target, const juce::String& text)
+{
+    const auto utf8 = text.toRawUTF8();
+    return writeDataFileSafely (target, utf8, std::strlen (utf8));
 }
 
 bool CorvelSettings::writeXmlFileSafely (const juce::File& target, const juce::XmlElement& element)

@@ -61,8 +61,11 @@ public:
     // Same tag and attributes, attributes ordered by name (code points); no children, no text.
     static std::unique_ptr<juce::XmlElement> sortedXmlCopy (const juce::XmlElement& element);
 
-    // Writes the text to a temporary file beside the target and replaces the target only
+    // Writes the bytes to a temporary file beside the target and replaces the target only
     // when every byte was written. False when anything failed (a folder at the target too).
+    static bool writeDataFileSafely (const juce::File& target, const void* data, size_t numBytes);
+
+    // The text as UTF-8, safely as above.
     static bool writeTextFileSafely (const juce::File& target, const juce::String& text);
 
     // The element in the default XML text form (declaration, UTF-8, CR LF, wrap 60), safely.

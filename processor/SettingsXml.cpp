@@ -150,17 +150,7 @@ juce::String toPresetText (const juce::XmlElement& xml)
 
 bool writePresetText (const juce::XmlElement& xml, const juce::File& target)
 {
-    juce::TemporaryFile temporary (target);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
-            return false;
-        out.writeText (toPresetText (xml), false, false, nullptr);
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return CorvelSettings::writeTextFileSafely (target, toPresetText (xml));
 }
 
 } // namespace corvel::SettingsXml

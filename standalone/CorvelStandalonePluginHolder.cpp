@@ -1,5 +1,6 @@
 #include "standalone/CorvelStandalonePluginHolder.h"
 
+#include "processor/CorvelSettings.h"
 #include "processor/SettingsXml.h"
 
 namespace corvel
@@ -259,22 +260,10 @@ juce::String CorvelStandalonePluginHolder::getFilePatterns (const juce::String& 
     return (fileSuffix.startsWithChar ('.') ? "*" : "*.") + fileSuffix;
 }
 
+// File::replaceWithData ignores a failed write and swaps a short file in.
 bool CorvelStandalonePluginHolder::writeStateFile (const juce::File& file, const juce::MemoryBlock& data)
 {
-    // File::replaceWithData ignores a failed write and swaps a short file in.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || (data.getSize() > 0 && ! out.write (data.getData(), data.getSize())))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    // A short write (a full disk) sets no error on the stream; the size shows it.
-    if (temporary.getFile().getSize() != static_cast<juce::int64> (data.getSize()))
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    return CorvelSettings::writeDataFileSafely (file, data.getData(), data.getSize());
 }
 
 void CorvelStandalonePluginHolder::askUserToSaveState (const juce::String& fileSuffix)
