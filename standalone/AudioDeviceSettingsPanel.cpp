@@ -22,6 +22,16 @@ void drawRowText (juce::Graphics& g, juce::Component& owner, const juce::String&
     layout.draw (g, area.toFloat());
 }
 
+void drawTickRow (juce::Graphics& g, juce::ListBox& list, const juce::String& name, int width, int height, bool on)
+{
+    const int tickX = list.getRowHeight();
+    const float tickSize = static_cast<float> (height) * 0.75f;
+    list.getLookAndFeel().drawTickBox (g, list, static_cast<float> (tickX) - tickSize,
+                                       (static_cast<float> (height) - tickSize) * 0.5f, tickSize, tickSize, on, true, true,
+                                       false);
+    drawRowText (g, list, name, { tickX + 5, 0, width - tickX - 5, height }, on);
+}
+
 void paintNoItemsMessage (juce::Graphics& g, juce::ListBox& list, const juce::String& message)
 {
     g.setColour (juce::Colour (0xff808080));
@@ -132,12 +142,7 @@ void ChannelList::paintListBoxItem (int row, juce::Graphics& g, int width, int h
 
     const auto config = setup.manager->getAudioDeviceSetup();
     const bool on = (type == audioInputType ? config.inputChannels : config.outputChannels)[row];
-
-    const int tickX = getTickX();
-    const float tickSize = static_cast<float> (height) * 0.75f;
-    getLookAndFeel().drawTickBox (g, *this, static_cast<float> (tickX) - tickSize,
-                                  (static_cast<float> (height) - tickSize) * 0.5f, tickSize, tickSize, on, true, true, false);
-    drawRowText (g, *this, items[row], { tickX + 5, 0, width - tickX - 5, height }, on);
+    drawTickRow (g, *this, items[row], width, height, on);
 }
 
 void ChannelList::listBoxItemClicked (int row, const juce::MouseEvent& e)

@@ -27,6 +27,10 @@ struct AudioDeviceSetupDetails
 void drawRowText (juce::Graphics& g, juce::Component& owner, const juce::String& text,
                   juce::Rectangle<int> area, bool on);
 
+// One row of a tick-box list: the tick box right-aligned to the first row height,
+// then the name.
+void drawTickRow (juce::Graphics& g, juce::ListBox& list, const juce::String& name, int width, int height, bool on);
+
 // The grey text an empty tick-box list shows in its top half.
 void paintNoItemsMessage (juce::Graphics& g, juce::ListBox& list, const juce::String& message);
 

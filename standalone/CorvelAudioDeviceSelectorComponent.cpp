@@ -36,12 +36,7 @@ void MidiList::paintListBoxItem (int row, juce::Graphics& g, int width, int heig
         g.fillAll (findColour (juce::TextEditor::highlightColourId).withMultipliedAlpha (0.3f));
 
     const auto& item = items.getReference (row);
-    const bool on = deviceManager.isMidiInputDeviceEnabled (item.identifier);
-    const int tickX = getTickX();
-    const float tickSize = static_cast<float> (height) * 0.75f;
-    getLookAndFeel().drawTickBox (g, *this, static_cast<float> (tickX) - tickSize,
-                                  (static_cast<float> (height) - tickSize) * 0.5f, tickSize, tickSize, on, true, true, false);
-    drawRowText (g, *this, item.name, { tickX + 5, 0, width - tickX - 5, height }, on);
+    drawTickRow (g, *this, item.name, width, height, deviceManager.isMidiInputDeviceEnabled (item.identifier));
 }
 
 void MidiList::listBoxItemClicked (int row, const juce::MouseEvent& e)
