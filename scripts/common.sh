@@ -2,7 +2,8 @@
 # shellcheck shell=bash
 
 TAVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-TAVO_JOBS="$(nproc 2>/dev/null || echo 4)"
+# A caller may limit the parallel jobs (several builds sharing one machine).
+TAVO_JOBS="${TAVO_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 
 tavo_install_packages() {
     local missing=()
