@@ -1,7 +1,42 @@
 #include "widgets/CorvelLookAndFeel.h"
 
+#include "resources/EditorResources.h"
+
 namespace corvel
 {
+namespace
+{
+juce::Typeface::Ptr makeEmbeddedTypeface (const char* resourceName)
+{
+    const auto* file = tavo::resources::findEditorResource (resourceName);
+    jassert (file != nullptr);
+    return file != nullptr ? juce::Typeface::createSystemTypefaceFor (file->data, file->size) : nullptr;
+}
+} // namespace
+
+juce::Typeface::Ptr CorvelLookAndFeel::getRegularTypeface()
+{
+    static const juce::Typeface::Ptr face = makeEmbeddedTypeface ("OpenSansRegular_ttf");
+    return face;
+}
+
+juce::Typeface::Ptr CorvelLookAndFeel::getBoldTypeface()
+{
+    static const juce::Typeface::Ptr face = makeEmbeddedTypeface ("OpenSansBold_ttf");
+    return face;
+}
+
+juce::Font CorvelLookAndFeel::makeFont (float height, bool bold, float extraKerning)
+{
+    return juce::Font (bold ? getBoldTypeface() : getRegularTypeface())
+        .withHeight (height)
+        .withExtraKerningFactor (extraKerning);
+}
+
+juce::Typeface::Ptr CorvelLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    return font.getStyleFlags() == juce::Font::bold ? getBoldTypeface() : getRegularTypeface();
+}
 
 CorvelLookAndFeel::CorvelLookAndFeel()
 {
