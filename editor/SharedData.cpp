@@ -1,45 +1,311 @@
 #include "editor/SharedData.h"
 
+#include "resources/EditorResources.h"
+
 #include <thread>
 
 namespace corvel
 {
+namespace
+{
+struct ImageSource
+{
+    SharedImage image;
+    const char* resource;
+    bool freshDecode; // else taken through the framework's image cache
+};
 
+constexpr ImageSource imageSources[] = {
+    { SharedImage::background, "background_png", true },
+    { SharedImage::mainKnob, "main_knob_png", true },
+    { SharedImage::mainKnob2, "main_knob2_png", true },
+    { SharedImage::syncOn, "sync_on_png", true },
+    { SharedImage::syncOff, "sync_off_png", true },
+    { SharedImage::keysOn, "keys_on_png", false },
+    { SharedImage::keysOff, "keys_off_png", false },
+    { SharedImage::lowerPanel, "scews_x2_png", false },
+    { SharedImage::phaserPanel, "phaser_png", false },
+    { SharedImage::echoPanel, "echo_png", false },
+    { SharedImage::drivePanel, "overdrive_png", false },
+    { SharedImage::springPanel, "spring_png", false },
+    { SharedImage::phaserKnob, "phase_knob_png", false },
+    { SharedImage::driveKnob, "overdrive_knob_png", false },
+    { SharedImage::toneKnob, "tone_knob_png", false },
+    { SharedImage::echoKnob, "echo_knob_png", false },
+    { SharedImage::springKnob, "spring_knob_png", false },
+    { SharedImage::stompOn, "stomp_on_png", false },
+    { SharedImage::stompOff, "stomp_off_png", false },
+    { SharedImage::fxOn, "fx_on_png", false },
+    { SharedImage::fxOff, "fx_off_png", false },
+    { SharedImage::bender, "bender_png", false },
+    { SharedImage::whiteOn, "white_on_png", false },
+    { SharedImage::whiteOff, "white_off_png", false },
+    { SharedImage::white2On, "white2_on_png", false },
+    { SharedImage::white2Off, "white2_off_png", false },
+    { SharedImage::white3On, "white3_on_png", false },
+    { SharedImage::white3Off, "white3_off_png", false },
+    { SharedImage::lfoOff, "lfo_off_png", true },
+    { SharedImage::lfoOn, "lfo_on_png", false },
+    { SharedImage::fourWaySwitch, "_4way_switch_png", false },
+    { SharedImage::threeWaySwitch, "_3way_switch_png", false },
+    { SharedImage::threeWaySwitchHoriz, "_3way_switch_small_horiz_png", false },
+    { SharedImage::twoWayOn, "_2way_on_png", false },
+    { SharedImage::twoWayOff, "_2way_off_png", false },
+    { SharedImage::slider, "slider_png", false },
+    { SharedImage::indent, "indent_png", false },
+};
+static_assert (std::size (imageSources) == numSharedImages);
+
+const ImageSource& sourceOf (SharedImage image) noexcept
+{
+    return imageSources[static_cast<size_t> (image)];
+}
+
+juce::uint8 adjustChannel (juce::uint8 channel, float factor, float offset) noexcept
+{
+    const float value = (static_cast<float> (channel) - 128.0f) * factor + 128.0f + offset;
+    return static_cast<juce::uint8> (juce::jlimit (0.0f, 255.0f, value));
+}
+
+// Stored form of an unpremultiplied channel at that alpha.
+juce::uint8 premultiplied (juce::uint8 channel, juce::uint8 alpha) noexcept
+{
+    if (alpha == 255)
+        return channel;
+    if (alpha == 0)
+        return 0;
+    return static_cast<juce::uint8> ((static_cast<int> (channel) * alpha + 127) / 256);
+}
+} // namespace
+
+const char* getResourceName (SharedImage image) noexcept
+{
+    return sourceOf (image).resource;
+}
+
+//==============================================================================
 SharedData::SharedData() : juce::Thread ("TAVOGraphicUpdate")
 {
-    loadImages();
+    for (size_t i = 0; i < std::size (imageSources); ++i)
+        jassert (static_cast<size_t> (imageSources[i].image) == i);
 }
 
 SharedData::~SharedData()
 {
+    alive->store (false);
+    // The thread checks for this between images, so a run in progress ends soon.
     stopThread (-1);
 }
 
-void SharedData::applyBrightnessContrast (float newBrightness, float newContrast, std::function<void()> newCompletion)
+SharedData::Request SharedData::latestRequest() const
 {
-    // A run in progress finishes before its inputs change.
-    stopThread (-1);
-    brightness = newBrightness;
-    contrast = newContrast;
-    completion = std::move (newCompletion);
-    if (completion)
+    const std::lock_guard<std::mutex> lock (requestLock);
+    return { brightness, contrast, generation };
+}
+
+float SharedData::getBrightness() const { return latestRequest().brightness; }
+float SharedData::getContrast() const { return latestRequest().contrast; }
+
+void SharedData::applyBrightnessContrast (float newBrightness, float newContrast, std::function<void()> completion)
+{
+    const bool asynchronous = completion != nullptr;
+    bool startThreadNow = false;
+    {
+        const std::lock_guard<std::mutex> lock (requestLock);
+        brightness = newBrightness;
+        contrast = newContrast;
+        ++generation;
+        if (asynchronous)
+        {
+            waitingCompletions.push_back (std::move (completion));
+            startThreadNow = ! std::exchange (threadActive, true);
+        }
+    }
+
+    if (! asynchronous)
+    {
+        const std::lock_guard<std::mutex> run (runLock);
+        // Nothing decoded yet means nothing to redo: the first image asked for
+        // decodes with these values.
+        if (isDecoded())
+            buildAndInstallLocked (false);
+        return;
+    }
+
+    if (startThreadNow)
+    {
+        // A thread that has just marked itself idle may still be on its way out.
+        waitForThreadToExit (-1);
         startThread();
-    else
-        run();
+    }
+}
+
+void SharedData::applyBrightnessContrast (float newBrightness, float newContrast,
+                                          juce::Component& requester, std::function<void()> completion)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    applyBrightnessContrast (newBrightness, newContrast,
+                             [target = juce::Component::SafePointer<juce::Component> (&requester),
+                              completion = std::move (completion)]
+                             {
+                                 if (target != nullptr && completion)
+                                     completion();
+                             });
 }
 
 void SharedData::run()
 {
-    loadImages();
-    if (completion)
-        completion();
+    for (;;)
+    {
+        std::uint64_t built = 0;
+        {
+            const std::lock_guard<std::mutex> run (runLock);
+            built = buildAndInstallLocked (true);
+        }
+        if (built == 0)
+            return; // asked to stop
+
+        std::vector<std::function<void()>> done;
+        {
+            const std::lock_guard<std::mutex> lock (requestLock);
+            if (generation != built)
+                continue; // asked again meanwhile: run once more with the latest values
+            done.swap (waitingCompletions);
+            threadActive = false;
+        }
+        postCompletions (std::move (done));
+        return;
+    }
 }
 
-void SharedData::loadImages()
+void SharedData::postCompletions (std::vector<std::function<void()>> completions)
 {
-    // The editor's images arrive with the editor; until then there is nothing to decode.
+    if (completions.empty())
+        return;
+    juce::MessageManager::callAsync ([token = alive, completions = std::move (completions)]
+                                     {
+                                         for (const auto& completion : completions)
+                                         {
+                                             if (! token->load())
+                                                 return;
+                                             completion();
+                                         }
+                                     });
 }
 
+bool SharedData::isDecoded() const
+{
+    const std::lock_guard<std::mutex> lock (imageLock);
+    return installedGeneration != 0;
+}
+
+std::uint64_t SharedData::buildAndInstallLocked (bool abortable) const
+{
+    const auto request = latestRequest();
+    auto set = loadImages();
+    if (request.brightness != 0.0f || request.contrast != 0.0f)
+    {
+        for (auto& image : set)
+        {
+            if (abortable && threadShouldExit())
+                return 0;
+            image = adjustImage (image, request.brightness, request.contrast);
+        }
+    }
+    if (abortable && threadShouldExit())
+        return 0;
+
+    const std::lock_guard<std::mutex> lock (imageLock);
+    images.swap (set);
+    installedGeneration = request.generation;
+    return request.generation;
+}
+
+void SharedData::ensureLoaded() const
+{
+    if (isDecoded())
+        return;
+    // Decoding waits for the first image asked for, so a host that only scans or
+    // renders never pays for it.
+    const std::lock_guard<std::mutex> run (runLock);
+    if (! isDecoded())
+        buildAndInstallLocked (false);
+}
+
+juce::Image SharedData::getImage (SharedImage image) const
+{
+    ensureLoaded();
+    const std::lock_guard<std::mutex> lock (imageLock);
+    return images[static_cast<size_t> (image)];
+}
+
+SharedData::ImageSet SharedData::loadImages()
+{
+    ImageSet set;
+    for (const auto& source : imageSources)
+    {
+        const auto* resource = tavo::resources::findEditorResource (source.resource);
+        if (resource == nullptr)
+            continue;
+        const auto size = static_cast<int> (resource->size);
+        set[static_cast<size_t> (source.image)] = source.freshDecode
+                                                      ? juce::ImageFileFormat::loadFrom (resource->data, resource->size)
+                                                      : juce::ImageCache::getFromMemory (resource->data, size);
+    }
+    return set;
+}
+
+juce::Image SharedData::adjustImage (const juce::Image& source, float brightness, float contrast)
+{
+    if (! source.isValid())
+        return source;
+
+    // Copies of an image share its pixels (the image cache holds one of them),
+    // so the adjustment writes into a copy of its own.
+    auto result = source.createCopy();
+    const float c = contrast * 100.0f;
+    const float factor = (c + 255.0f) * 259.0f / ((259.0f - c) * 255.0f);
+    const float offset = brightness * 128.0f;
+
+    const juce::Image::BitmapData data (result, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < data.height; ++y)
+    {
+        for (int x = 0; x < data.width; ++x)
+        {
+            auto* pixel = data.getPixelPointer (x, y);
+            switch (data.pixelFormat)
+            {
+                case juce::Image::ARGB:
+                {
+                    auto* argb = reinterpret_cast<juce::PixelARGB*> (pixel);
+                    const auto colour = juce::Colour (argb->getUnpremultiplied());
+                    const auto alpha = colour.getAlpha();
+                    argb->setARGB (alpha,
+                                   premultiplied (adjustChannel (colour.getRed(), factor, offset), alpha),
+                                   premultiplied (adjustChannel (colour.getGreen(), factor, offset), alpha),
+                                   premultiplied (adjustChannel (colour.getBlue(), factor, offset), alpha));
+                    break;
+                }
+                case juce::Image::RGB:
+                {
+                    auto* rgb = reinterpret_cast<juce::PixelRGB*> (pixel);
+                    rgb->setARGB (255,
+                                  adjustChannel (rgb->getRed(), factor, offset),
+                                  adjustChannel (rgb->getGreen(), factor, offset),
+                                  adjustChannel (rgb->getBlue(), factor, offset));
+                    break;
+                }
+                case juce::Image::SingleChannel:
+                case juce::Image::UnknownFormat:
+                default:
+                    break; // alpha only: alpha is kept
+            }
+        }
+    }
+    return result;
+}
+
+//==============================================================================
 std::shared_ptr<SharedData> SharedDataHolder::getOrCreate()
 {
     lock();
