@@ -1,6 +1,8 @@
 // Loads the built plug-ins the way a host does, through JUCE's own hosting.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,44 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format
         EXPECT_TRUE (found[0]->isInstrument);
     }
     return instance;
+}
+
+// The program names a host reads. JUCE's hosting lists VST3 programs only when there are
+// several, so the VST3 list is read from the unit info, where hosts and the validator find it.
+juce::StringArray programNames (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+
+    juce::StringArray names;
+    if (visitor.component == nullptr)
+    {
+        for (int i = 0; i < plugin.getNumPrograms(); ++i)
+            names.add (plugin.getProgramName (i));
+        return names;
+    }
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (visitor.component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units))
+            != Steinberg::kResultOk || units == nullptr)
+        return names;
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            if (units->getProgramName (info.id, program, name) == Steinberg::kResultOk)
+                names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+        }
+    }
+    units->release();
+    return names;
 }
 
 // Renders a C major chord for a while; the peak of both channels, or NaN when anything was not finite.
@@ -119,6 +159,7 @@ TEST_P (PluginHost, LoadPlayRestoreAndUnload)
         }
 
         EXPECT_EQ (first->getTotalNumInputChannels(), 0);
+        EXPECT_EQ (programNames (*first), juce::StringArray ("Default")) << "validators reject a program without a name";
         const float peak = playChord (*first);
         EXPECT_TRUE (std::isfinite (peak));
         EXPECT_GT (peak, 1.0e-4f) << "a chord is heard";
