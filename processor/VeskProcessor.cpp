@@ -1,5 +1,7 @@
 #include "processor/VeskProcessor.h"
 
+#include "editor/VeskEditor.h"
+
 #include <cmath>
 
 using namespace corvel;
@@ -459,7 +461,7 @@ bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* VeskProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VeskEditor (*this);
 }
 
 //==============================================================================

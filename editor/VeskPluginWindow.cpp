@@ -1,0 +1,147 @@
+#include "editor/VeskPluginWindow.h"
+
+#include "editor/VeskEditor.h"
+#include "processor/VeskProcessor.h"
+
+VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEditor)
+    : processor (&owner),
+      editor (&owningEditor)
+{
+    auto& corvelLook = processor->getLookAndFeel();
+    setLookAndFeel (&corvelLook);
+    // The tooltip window has no parent to inherit a look-and-feel from.
+    tooltipWindow.setLookAndFeel (&corvelLook);
+
+    openGLContext.setRenderer (this);
+    openGLContext.setMultisamplingEnabled (true);
+    if (settings.getGlobalBool ("VL-AccelerateGUI", false))
+        setOpenGLRendering (true);
+
+    setSize (width, height);
+    setOpaque (true);
+
+    rebuildPanels();
+
+    optionsMenu.setLookAndFeel (&corvelLook);
+    logoMenu.setLookAndFeel (&corvelLook);
+
+    startTimer (refreshTimerId, processor->uiRefreshIntervalMs);
+
+    loadingOverlay.setAlwaysOnTop (true);
+    addChildComponent (loadingOverlay);
+    loadingOverlay.setBounds (getLocalBounds());
+
+    applyPage();
+    showEnvelopePage();
+}
+
+VeskPluginWindow::~VeskPluginWindow()
+{
+    // The render thread paints the tree: stop it before anything it paints goes.
+    openGLContext.detach();
+    setLookAndFeel (nullptr);
+    tooltipWindow.setLookAndFeel (nullptr);
+    optionsMenu.setLookAndFeel (nullptr);
+    logoMenu.setLookAndFeel (nullptr);
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+void VeskPluginWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (backgroundArgb));
+}
+
+void VeskPluginWindow::mouseDown (const juce::MouseEvent& event)
+{
+    // Only a click on the panel itself closes the typed-value bubbles, never one on a control.
+    if (event.eventComponent != this)
+        return;
+}
+
+// --- images ------------------------------------------------------------------------
+
+void VeskPluginWindow::refreshImages()
+{
+    loadingOverlay.setVisible (true);
+    loadingOverlay.startTimer (overlayFrameMs);
+
+    // The store calls back from its own thread; the rebuild runs on the message thread,
+    // and only while this window lives.
+    auto done = [safe = juce::Component::SafePointer<VeskPluginWindow> (this)]
+    {
+        auto rebuild = [safe]
+        {
+            if (auto* window = safe.getComponent())
+                window->imagesRefreshed();
+        };
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            rebuild();
+        else
+            juce::MessageManager::callAsync (std::move (rebuild));
+    };
+    processor->getSharedData()->applyBrightnessContrast (processor->brightness, processor->contrast,
+                                                         std::move (done));
+}
+
+void VeskPluginWindow::imagesRefreshed()
+{
+    rebuildPanels();
+    loadingOverlay.stopTimer();
+    loadingOverlay.setVisible (false);
+}
+
+void VeskPluginWindow::rebuildPanels()
+{
+    clearRegistries();
+}
+
+void VeskPluginWindow::clearRegistries()
+{
+    knobControls.clear();
+    buttonControls.clear();
+    boxControls.clear();
+    keysPageItems.clear();
+    extraPageItems.clear();
+    keysOnlyItems.clear();
+    fxPageItems.clear();
+    pageButtons.fill (nullptr);
+    for (auto& faders : envelopeFaders)
+        faders.clear();
+}
+
+// --- OpenGL --------------------------------------------------------------------------
+
+void VeskPluginWindow::setOpenGLRendering (bool on)
+{
+    if (on == isOpenGLRendering())
+        return;
+    if (on)
+        openGLContext.attachTo (*getTopLevelComponent());
+    else
+        openGLContext.detach();
+}
+
+// --- loading overlay -------------------------------------------------------------------
+
+VeskPluginWindow::LoadingOverlay::LoadingOverlay()
+{
+    setAlwaysOnTop (true);
+}
+
+void VeskPluginWindow::LoadingOverlay::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0x8cc9c9c9));
+    g.setColour (juce::Colour (0xff3d3d3d));
+    g.setFont (50.0f);
+    const int w = getWidth(), h = getHeight();
+    g.drawText ("Loading", 0, h / 2 - 25, w / 2 + 50, 50, juce::Justification::centredRight, true);
+    g.drawText (dots, w / 2 + 50, h / 2 - 25, w / 2, 50, juce::Justification::centredLeft, true);
+}
+
+void VeskPluginWindow::LoadingOverlay::timerCallback()
+{
+    dots << ".";
+    if (dots.length() > 3)
+        dots.clear();
+    repaint();
+}

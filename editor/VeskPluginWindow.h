@@ -1,0 +1,138 @@
+#pragma once
+
+// The editor's 1200 x 625 content: it owns every frame, control, label and overlay of
+// the editor, switches the lower panel's pages and the envelope views, re-skins itself
+// when the image store is re-adjusted, and renders through OpenGL when the maker-wide
+// "VL-AccelerateGUI" switch is on. Message thread only.
+//
+// Its member functions are split over files by what they build: this class's life,
+// images and OpenGL in VeskPluginWindow.cpp, the page switch in
+// VeskPluginWindowPages.cpp, the listeners in VeskPluginWindowBinding.cpp.
+
+#include "editor/FileChooserSlot.h"
+#include "processor/CorvelSettings.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+
+class VeskEditor;
+class VeskProcessor;
+
+namespace corvel
+{
+class CorvelKnob;
+class CorvelButton;
+class CorvelBox;
+} // namespace corvel
+
+class VeskPluginWindow : public juce::Component,
+                         public juce::MultiTimer,
+                         public juce::Slider::Listener,
+                         public juce::Button::Listener,
+                         public juce::ComboBox::Listener,
+                         public juce::ChangeListener,
+                         public juce::ActionListener,
+                         public juce::OpenGLRenderer
+{
+public:
+    VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEditor);
+    ~VeskPluginWindow() override;
+
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    // Shows the page the processor's page field names; a page outside 0..2 shows
+    // KEYS and is written back as 0.
+    void applyPage();
+    // Shows the envelope view the processor names; any non-zero view is ENV2 and is
+    // written back as 1.
+    void showEnvelopePage();
+    static juce::String envelopeTitle (int view) { return view != 0 ? "ENVELOPE 2" : "ENVELOPE 1"; }
+
+    // Re-adjusts the shared images to the processor's brightness and contrast on the
+    // store's thread, behind the loading overlay; the panels are rebuilt from the new
+    // images on the message thread when it is done.
+    void refreshImages();
+    bool isRefreshingImages() const noexcept { return loadingOverlay.isVisible(); }
+
+    // Builds the top bar and the main area afresh from the store's images.
+    void rebuildPanels();
+
+    // The options menu's acceleration switch. The context renders once the window is on screen.
+    void setOpenGLRendering (bool on);
+    bool isOpenGLRendering() const noexcept { return openGLContext.getTargetComponent() != nullptr; }
+
+    // --- listeners and timers (bound controls) ---------------------------------------
+    void timerCallback (int timerId) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+    void buttonStateChanged (juce::Button*) override {}
+    void comboBoxChanged (juce::ComboBox* box) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    // The context only renders the component tree.
+    void newOpenGLContextCreated() override {}
+    void renderOpenGL() override {}
+    void openGLContextClosing() override {}
+
+    static constexpr int width = 1200;
+    static constexpr int height = 625;
+    static constexpr int refreshTimerId = 0;
+    static constexpr int overlayFrameMs = 350;
+    static constexpr int tooltipDelayMs = 700;
+    static constexpr juce::uint32 backgroundArgb = 0xff2c2c2d;
+
+    // Members in construction order (destruction runs in reverse): the overlays, the
+    // top bar, the panel's controls and frames, then the window's services. A member
+    // goes in at its place in this order.
+
+    // Shown while the store re-adjusts the images; lies over everything.
+    class LoadingOverlay : public juce::Component, public juce::Timer
+    {
+    public:
+        LoadingOverlay();
+        void paint (juce::Graphics& g) override;
+        void timerCallback() override;
+
+    private:
+        juce::String dots;
+    };
+    LoadingOverlay loadingOverlay;
+
+    juce::PopupMenu logoMenu;
+    juce::PopupMenu optionsMenu;
+
+    // Parameter-bound controls in layout order; the top bar and the layout fill them.
+    juce::Array<corvel::CorvelKnob*> knobControls;
+    juce::Array<corvel::CorvelButton*> buttonControls;
+
+    // The page switch's groups, filled by the layout: keysPageItems show on KEYS and
+    // EXTRA, keysOnlyItems (the keyboard) on KEYS, extraPageItems on EXTRA, fxPageItems
+    // (effects-order window, FX background, FX master and its labels) on FX.
+    juce::Array<juce::Component*> keysPageItems;
+    juce::Array<juce::Component*> extraPageItems;
+    juce::Array<juce::Component*> keysOnlyItems;
+    juce::Array<juce::Component*> fxPageItems;
+    std::array<juce::Button*, 3> pageButtons {};                       // KEYS, EXTRA, FX
+    std::array<juce::Array<juce::Component*>, 2> envelopeFaders;       // ENV1, ENV2: share their places
+
+    juce::Array<corvel::CorvelBox*> boxControls;
+
+    juce::TooltipWindow tooltipWindow { nullptr, tooltipDelayMs };
+    corvel::CorvelSettings settings;
+    corvel::FileChooserSlot fileChooser;
+    VeskProcessor* processor;
+    VeskEditor* editor;
+    juce::OpenGLContext openGLContext;
+
+private:
+    void imagesRefreshed();
+    void clearRegistries();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskPluginWindow)
+};

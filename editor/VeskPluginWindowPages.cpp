@@ -1,0 +1,39 @@
+#include "editor/VeskPluginWindow.h"
+
+#include "processor/VeskProcessor.h"
+
+namespace
+{
+void showAll (const juce::Array<juce::Component*>& components, bool shown)
+{
+    for (auto* component : components)
+        component->setVisible (shown);
+}
+} // namespace
+
+void VeskPluginWindow::applyPage()
+{
+    // A host state may carry any number; a page that shows nothing and lights no
+    // button would leave the lower panel empty.
+    if (processor->page < 0 || processor->page > 2)
+        processor->page = 0;
+    const int page = processor->page;
+
+    showAll (keysPageItems, page == 0 || page == 1);
+    showAll (keysOnlyItems, page == 0);
+    showAll (extraPageItems, page == 1);
+    showAll (fxPageItems, page == 2);
+    for (int i = 0; i < static_cast<int> (pageButtons.size()); ++i)
+        if (auto* button = pageButtons[static_cast<size_t> (i)])
+            button->setToggleState (i == page, juce::dontSendNotification);
+}
+
+void VeskPluginWindow::showEnvelopePage()
+{
+    // The title already reads any non-zero view as ENV2: the faders follow the same rule.
+    processor->envelopeView = processor->envelopeView != 0 ? 1 : 0;
+    const int view = processor->envelopeView;
+
+    showAll (envelopeFaders[0], view == 0);
+    showAll (envelopeFaders[1], view == 1);
+}

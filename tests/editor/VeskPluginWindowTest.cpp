@@ -1,0 +1,171 @@
+// labels: gui
+// The content window: the page and envelope switches (with the repair of values no
+// page or view has), the image refresh behind the loading overlay, OpenGL rendering
+// switched by "VL-AccelerateGUI", and a screenshot of the whole editor.
+#include "EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+struct PageStandIns
+{
+    juce::Component keysAndExtra, keyboard, extra, fx;
+    std::array<juce::ToggleButton, 3> buttons;
+    std::array<juce::Component, 2> faders;
+
+    explicit PageStandIns (VeskPluginWindow& window)
+    {
+        window.keysPageItems.add (&keysAndExtra);
+        window.keysOnlyItems.add (&keyboard);
+        window.extraPageItems.add (&extra);
+        window.fxPageItems.add (&fx);
+        for (size_t i = 0; i < buttons.size(); ++i)
+            window.pageButtons[i] = &buttons[i];
+        window.envelopeFaders[0].add (&faders[0]);
+        window.envelopeFaders[1].add (&faders[1]);
+    }
+};
+
+void setAcceleration (bool on)
+{
+    corvel::CorvelSettings settings;
+    settings.loadGlobal();
+    settings.setGlobalInt ("VL-AccelerateGUI", on ? 1 : 0);
+    ASSERT_TRUE (settings.saveGlobal());
+}
+} // namespace
+
+TEST (PluginWindow, PageFieldChoosesWhatTheLowerPanelShows)
+{
+    struct Case { int page; int shownAs; bool keysAndExtra, keyboard, extra, fx; };
+    const Case cases[] = {
+        { 0, 0, true, true, false, false },
+        { 1, 1, true, false, true, false },
+        { 2, 2, false, false, false, true },
+        { 5, 0, true, true, false, false },    // a host state's stray number shows KEYS
+        { -1, 0, true, true, false, false },
+    };
+    EditorFixture f;
+    f.open();
+    auto& window = f.window();
+    PageStandIns items (window);
+    for (const auto& c : cases)
+    {
+        f.processor->page = c.page;
+        window.applyPage();
+        const auto what = "page " + std::to_string (c.page);
+        EXPECT_EQ (f.processor->page, c.shownAs) << what << ": written back";
+        EXPECT_EQ (items.keysAndExtra.isVisible(), c.keysAndExtra) << what;
+        EXPECT_EQ (items.keyboard.isVisible(), c.keyboard) << what;
+        EXPECT_EQ (items.extra.isVisible(), c.extra) << what;
+        EXPECT_EQ (items.fx.isVisible(), c.fx) << what;
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ (items.buttons[static_cast<size_t> (b)].getToggleState(), b == c.shownAs) << what << " button " << b;
+    }
+}
+
+TEST (PluginWindow, EnvelopeViewChoosesTheFadersAndTheTitle)
+{
+    struct Case { int view; int shownAs; const char* title; };
+    const Case cases[] = {
+        { 0, 0, "ENVELOPE 1" },
+        { 1, 1, "ENVELOPE 2" },
+        { 2, 1, "ENVELOPE 2" },   // the title's rule: any non-zero view is ENV2
+    };
+    EditorFixture f;
+    f.open();
+    auto& window = f.window();
+    PageStandIns items (window);
+    for (const auto& c : cases)
+    {
+        f.processor->envelopeView = c.view;
+        window.showEnvelopePage();
+        const auto what = "view " + std::to_string (c.view);
+        EXPECT_EQ (f.processor->envelopeView, c.shownAs) << what << ": written back";
+        EXPECT_EQ (items.faders[0].isVisible(), c.shownAs == 0) << what;
+        EXPECT_EQ (items.faders[1].isVisible(), c.shownAs == 1) << what;
+        EXPECT_EQ (VeskPluginWindow::envelopeTitle (c.view), c.title) << what;
+    }
+}
+
+TEST (PluginWindow, HostStateWithStrayPageAndViewOpensOnKeysAndEnv2)
+{
+    EditorFixture f;
+    f.processor->page = 7;
+    f.processor->envelopeView = -3;
+    f.open();
+    EXPECT_EQ (f.processor->page, 0);
+    EXPECT_EQ (f.processor->envelopeView, 1);
+}
+
+TEST (PluginWindow, ImageRefreshShowsTheOverlayUntilTheStoreIsDone)
+{
+    EditorFixture f;
+    f.open();
+    auto& window = f.window();
+    EXPECT_FALSE (window.isRefreshingImages());
+    f.processor->brightness = 0.2f;
+    window.refreshImages();
+    EXPECT_TRUE (window.isRefreshingImages());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! window.isRefreshingImages(); }, 10000));
+    EXPECT_FLOAT_EQ (f.processor->getSharedData()->getBrightness(), 0.2f);
+
+    // Again, closing the editor at once: the finished run finds no window.
+    window.refreshImages();
+    f.close();
+    runMessageLoopFor (500);
+
+    // The store still serves the next editor.
+    f.open();
+    f.window().refreshImages();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! f.window().isRefreshingImages(); }, 10000));
+}
+
+TEST (PluginWindow, AccelerationSettingRendersThroughOpenGLFromTheStart)
+{
+    setAcceleration (true);
+    EditorFixture f;
+    for (int cycle = 0; cycle < 10; ++cycle)
+    {
+        auto& editor = f.open();
+        ASSERT_TRUE (f.window().isOpenGLRendering()) << "cycle " << cycle;
+        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor.setVisible (true);
+
+        bool rendered = false;
+        f.window().openGLContext.executeOnGLThread ([&] (juce::OpenGLContext&) { rendered = true; }, false);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return rendered; }, 5000)) << "cycle " << cycle;
+        f.close();
+        runMessageLoopFor (20);
+    }
+    setAcceleration (false);
+
+    f.open();
+    EXPECT_FALSE (f.window().isOpenGLRendering());
+    f.window().setOpenGLRendering (true);
+    EXPECT_TRUE (f.window().isOpenGLRendering());
+    f.window().setOpenGLRendering (false);
+    EXPECT_FALSE (f.window().isOpenGLRendering());
+}
+
+TEST (PluginWindow, ScreenshotOfTheWholeEditor)
+{
+    EditorFixture f;
+    auto& editor = f.open();
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    ASSERT_EQ (image.getWidth(), 1200);
+    ASSERT_EQ (image.getHeight(), 625);
+    EXPECT_EQ (image.getPixelAt (600, 300), juce::Colour (VeskPluginWindow::backgroundArgb));
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getParentDirectory().getChildFile ("screenshots");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("editor.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
