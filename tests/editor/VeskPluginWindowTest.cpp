@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <dlfcn.h>
 
 namespace
 {
@@ -28,6 +29,16 @@ struct PageStandIns
         window.envelopeFaders[1].add (&faders[1]);
     }
 };
+
+// Mesa's software renderer keeps compiled shaders for the process's life, and its
+// libraries are unloaded at exit, which leaves those blocks unreachable for the leak
+// check: keep the libraries loaded.
+void keepSoftwareOpenGLLoaded()
+{
+    for (const char* library : { "libLLVM-15.so.1", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                                 "libGLX_mesa.so.0", "libglapi.so.0" })
+        dlopen (library, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
 
 void setAcceleration (bool on)
 {
@@ -138,6 +149,7 @@ TEST (PluginWindow, AccelerationSettingRendersThroughOpenGLFromTheStart)
         bool rendered = false;
         f.window().openGLContext.executeOnGLThread ([&] (juce::OpenGLContext&) { rendered = true; }, false);
         EXPECT_TRUE (runMessageLoopUntil ([&] { return rendered; }, 5000)) << "cycle " << cycle;
+        keepSoftwareOpenGLLoaded();
         f.close();
         runMessageLoopFor (20);
     }
