@@ -1,3 +1,4 @@
+// labels: gui
 // Loads the built plug-ins the way a host does, through JUCE's own hosting.
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -180,5 +181,33 @@ TEST_P (PluginHost, LoadPlayRestoreAndUnload)
         first->releaseResources();
         first.reset();
         second.reset();
+    }
+}
+
+// The host opens the plug-in's own editor, puts it on screen and closes it, twice.
+TEST_P (PluginHost, EditorOpensAtItsSizeAndClosesTwice)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    {
+        const Format& f = GetParam();
+        auto format = f.make();
+        auto plugin = load (*format, f.path);
+        ASSERT_NE (plugin, nullptr) << f.path;
+        ASSERT_TRUE (plugin->hasEditor());
+        for (int cycle = 0; cycle < 2; ++cycle)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr) << "cycle " << cycle;
+            EXPECT_EQ (editor->getWidth(), 1200) << "cycle " << cycle;
+            EXPECT_EQ (editor->getHeight(), 625) << "cycle " << cycle;
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            EXPECT_EQ (editor->getWidth(), 1200) << "cycle " << cycle << ", on screen";
+            EXPECT_EQ (editor->getHeight(), 625) << "cycle " << cycle << ", on screen";
+            editor.reset();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            EXPECT_EQ (plugin->getActiveEditor(), nullptr) << "cycle " << cycle;
+        }
     }
 }
