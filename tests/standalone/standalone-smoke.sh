@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the real standalone program on the current X display with a fresh HOME:
-# a "TAVO" window appears; closing it through the window manager ends the program
-# with status 0 and leaves the properties file with the state, the device setup and
-# the window position; a second start opens the window where the first one was.
+# a "TAVO" window appears, holding the editor at its full size; closing it through
+# the window manager ends the program with status 0 and leaves the properties file
+# with the state, the device setup and the window position; a second start opens
+# the window where the first one was.
 # Exits 77 (skipped) without a display.
 set -u
 exe="$1"
@@ -53,9 +54,13 @@ close_and_wait() {
 }
 
 position() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'; }
+size() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p'; }
 
 start
 sleep 1
+# The editor's 1200 x 625 inside the window's own frame: 4-pixel borders and a 26-pixel title bar.
+read -r w h < <(size)
+[ "$w" = 1208 ] && [ "$h" = 659 ] || fail "window is ${w}x${h}, expected 1208x659 around a 1200x625 editor"
 xdotool windowmove "$wid" 137 91
 sleep 1
 close_and_wait
