@@ -65,22 +65,10 @@ void VeskPluginWindow::refreshImages()
     loadingOverlay.setVisible (true);
     loadingOverlay.startTimer (overlayFrameMs);
 
-    // The store calls back from its own thread; the rebuild runs on the message thread,
-    // and only while this window lives.
-    auto done = [safe = juce::Component::SafePointer<VeskPluginWindow> (this)]
-    {
-        auto rebuild = [safe]
-        {
-            if (auto* window = safe.getComponent())
-                window->imagesRefreshed();
-        };
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
-            rebuild();
-        else
-            juce::MessageManager::callAsync (std::move (rebuild));
-    };
-    processor->getSharedData()->applyBrightnessContrast (processor->brightness, processor->contrast,
-                                                         std::move (done));
+    // The store posts the completion to the message thread, and drops it if this
+    // window is gone by then.
+    processor->getSharedData()->applyBrightnessContrast (processor->brightness, processor->contrast, *this,
+                                                         [this] { imagesRefreshed(); });
 }
 
 void VeskPluginWindow::imagesRefreshed()
@@ -132,7 +120,7 @@ void VeskPluginWindow::LoadingOverlay::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0x8cc9c9c9));
     g.setColour (juce::Colour (0xff3d3d3d));
-    g.setFont (50.0f);
+    g.setFont (corvel::CorvelLookAndFeel::makeFont (50.0f));
     const int w = getWidth(), h = getHeight();
     g.drawText ("Loading", 0, h / 2 - 25, w / 2 + 50, 50, juce::Justification::centredRight, true);
     g.drawText (dots, w / 2 + 50, h / 2 - 25, w / 2, 50, juce::Justification::centredLeft, true);

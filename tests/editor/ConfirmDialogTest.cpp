@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+using tavo::test::runMessageLoopFor;
+using tavo::test::runMessageLoopUntil;
+using ConfirmDialog = tavo::test::GuiTest;
+
 namespace
 {
 int alertWindowsOnScreen()
@@ -28,7 +32,7 @@ juce::Button* buttonOf (juce::AlertWindow& box, const juce::String& text)
 }
 } // namespace
 
-TEST (ConfirmDialog, OkRunsTheActionOnceCancelAndEscapeRunNothing)
+TEST_F (ConfirmDialog, OkRunsTheActionOnceCancelAndEscapeRunNothing)
 {
     enum class Answer { ok, cancel, escape };
     struct Case { const char* what; Answer answer; int runs; };
@@ -64,7 +68,7 @@ TEST (ConfirmDialog, OkRunsTheActionOnceCancelAndEscapeRunNothing)
     }
 }
 
-TEST (ConfirmDialog, ClosingTheEditorClosesItsBoxesAndRunsNothing)
+TEST_F (ConfirmDialog, ClosingTheEditorClosesItsBoxesAndRunsNothing)
 {
     EditorFixture f;
     f.open();

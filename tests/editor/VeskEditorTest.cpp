@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+using tavo::test::runMessageLoopFor;
+using tavo::test::runMessageLoopUntil;
+using EditorScale = tavo::test::GuiTest;
+
 namespace
 {
 void expectContentAtScale (VeskEditor& editor, double scale, const char* what)
@@ -42,7 +46,7 @@ juce::MouseEvent clickOn (juce::Component& component, int clicks)
 }
 } // namespace
 
-TEST (EditorScale, StoredWindowSizeGivesTheOpeningSize)
+TEST_F (EditorScale, StoredWindowSizeGivesTheOpeningSize)
 {
     struct Case { double windowSize; int width, height; };
     const Case cases[] = {
@@ -66,7 +70,7 @@ TEST (EditorScale, StoredWindowSizeGivesTheOpeningSize)
     }
 }
 
-TEST (EditorScale, HostRequestsAreConstrainedAndSetTheScale)
+TEST_F (EditorScale, HostRequestsAreConstrainedAndSetTheScale)
 {
     struct Case { const char* what; juce::Rectangle<int> request; int width, height; double scale; };
     const Case cases[] = {
@@ -101,7 +105,7 @@ TEST (EditorScale, HostRequestsAreConstrainedAndSetTheScale)
     expectContentAtScale (editor, 1.0, "host scale 2");
 }
 
-TEST (EditorScale, ScaleIsSavedAboutOneAndAHalfSecondsAfterOpening)
+TEST_F (EditorScale, ScaleIsSavedAboutOneAndAHalfSecondsAfterOpening)
 {
     EditorFixture f;
     f.processor->windowScale = 0.75;
@@ -115,7 +119,7 @@ TEST (EditorScale, ScaleIsSavedAboutOneAndAHalfSecondsAfterOpening)
     EXPECT_TRUE (runMessageLoopUntil ([&] { return storedWindowSize (*f.processor) == 1.25; }, 1500));
 }
 
-TEST (EditorScale, OpeningAndClosingWithinASecondWritesNothing)
+TEST_F (EditorScale, OpeningAndClosingWithinASecondWritesNothing)
 {
     EditorFixture f;
     f.processor->saveGlobalSettings();
@@ -134,7 +138,7 @@ TEST (EditorScale, OpeningAndClosingWithinASecondWritesNothing)
     EXPECT_EQ (after, before);
 }
 
-TEST (EditorScale, DoubleClickOnTheCornerResetsToFullSizeAndSavesIt)
+TEST_F (EditorScale, DoubleClickOnTheCornerResetsToFullSizeAndSavesIt)
 {
     EditorFixture f;
     f.processor->windowScale = 0.75;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+using tavo::test::runMessageLoopFor;
+using tavo::test::runMessageLoopUntil;
+using PluginWindow = tavo::test::GuiTest;
+
 #include <array>
 #include <dlfcn.h>
 
@@ -49,7 +53,7 @@ void setAcceleration (bool on)
 }
 } // namespace
 
-TEST (PluginWindow, PageFieldChoosesWhatTheLowerPanelShows)
+TEST_F (PluginWindow, PageFieldChoosesWhatTheLowerPanelShows)
 {
     struct Case { int page; int shownAs; bool keysAndExtra, keyboard, extra, fx; };
     const Case cases[] = {
@@ -78,7 +82,7 @@ TEST (PluginWindow, PageFieldChoosesWhatTheLowerPanelShows)
     }
 }
 
-TEST (PluginWindow, EnvelopeViewChoosesTheFadersAndTheTitle)
+TEST_F (PluginWindow, EnvelopeViewChoosesTheFadersAndTheTitle)
 {
     struct Case { int view; int shownAs; const char* title; };
     const Case cases[] = {
@@ -102,7 +106,7 @@ TEST (PluginWindow, EnvelopeViewChoosesTheFadersAndTheTitle)
     }
 }
 
-TEST (PluginWindow, HostStateWithStrayPageAndViewOpensOnKeysAndEnv2)
+TEST_F (PluginWindow, HostStateWithStrayPageAndViewOpensOnKeysAndEnv2)
 {
     EditorFixture f;
     f.processor->page = 7;
@@ -112,7 +116,7 @@ TEST (PluginWindow, HostStateWithStrayPageAndViewOpensOnKeysAndEnv2)
     EXPECT_EQ (f.processor->envelopeView, 1);
 }
 
-TEST (PluginWindow, ImageRefreshShowsTheOverlayUntilTheStoreIsDone)
+TEST_F (PluginWindow, ImageRefreshShowsTheOverlayUntilTheStoreIsDone)
 {
     EditorFixture f;
     f.open();
@@ -135,7 +139,7 @@ TEST (PluginWindow, ImageRefreshShowsTheOverlayUntilTheStoreIsDone)
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ! f.window().isRefreshingImages(); }, 10000));
 }
 
-TEST (PluginWindow, AccelerationSettingRendersThroughOpenGLFromTheStart)
+TEST_F (PluginWindow, AccelerationSettingRendersThroughOpenGLFromTheStart)
 {
     setAcceleration (true);
     EditorFixture f;
@@ -163,21 +167,14 @@ TEST (PluginWindow, AccelerationSettingRendersThroughOpenGLFromTheStart)
     EXPECT_FALSE (f.window().isOpenGLRendering());
 }
 
-TEST (PluginWindow, ScreenshotOfTheWholeEditor)
+TEST_F (PluginWindow, ScreenshotOfTheWholeEditor)
 {
     EditorFixture f;
     auto& editor = f.open();
-    const auto image = editor.createComponentSnapshot (editor.getLocalBounds());
+    const auto image = tavo::test::snapshot (editor);
     ASSERT_EQ (image.getWidth(), 1200);
     ASSERT_EQ (image.getHeight(), 625);
-    EXPECT_EQ (image.getPixelAt (600, 300), juce::Colour (VeskPluginWindow::backgroundArgb));
+    EXPECT_TRUE (tavo::test::pixelIs (image, 600, 300, juce::Colour (VeskPluginWindow::backgroundArgb)));
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory().getChildFile ("screenshots");
-    ASSERT_TRUE (folder.createDirectory());
-    const auto file = folder.getChildFile ("editor.png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (tavo::test::writePng (image, "editor").existsAsFile());
 }
