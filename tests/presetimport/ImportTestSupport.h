@@ -6,6 +6,7 @@
 #include "processor/CorvelParameters.h"
 #include "processor/TestParameterHost.h"
 #include "processor/VeskParameterLayout.h"
+#include "processor/VeskProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,42 @@ inline void expectOnlyOurParameters (const juce::XmlElement& xml, const char* wh
         else
             EXPECT_TRUE (value.containsOnly ("0123456789.-e")) << what << ": " << id << " = " << value;
     }
+}
+
+inline juce::RangedAudioParameter* parameterById (const juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* p : processor.getParameters())
+        if (p->getName (50).removeCharacters (" ") == id)
+            return dynamic_cast<juce::RangedAudioParameter*> (p);
+    return nullptr;
+}
+
+// Loads the preset at path into a fresh processor whose parameters were first moved
+// away from the file's values, and checks that each one named in the file took its
+// value. Needs the JUCE GUI initialised.
+inline void expectLoadsEveryAttribute (const juce::String& path)
+{
+    const auto xml = juce::parseXML (juce::File (path));
+    ASSERT_NE (xml, nullptr) << path;
+
+    VeskProcessor processor;
+    struct Expected { juce::RangedAudioParameter* parameter; float normalised; };
+    std::vector<Expected> expected;
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+    {
+        auto* parameter = parameterById (processor, xml->getAttributeName (i));
+        ASSERT_NE (parameter, nullptr) << xml->getAttributeName (i);
+        const auto text = xml->getAttributeValue (i);
+        const float normalised = dynamic_cast<corvel::CorvelParameterChoice*> (parameter) != nullptr
+                                     ? parameter->getValueForText (text)
+                                     : parameter->convertTo0to1 (parameter->convertFrom0to1 (text.getFloatValue()));
+        expected.push_back ({ parameter, normalised });
+        parameter->setValueNotifyingHost (normalised < 0.5f ? 1.0f : 0.0f);
+    }
+
+    processor.loadPresetFile (path);
+    for (const auto& e : expected)
+        EXPECT_NEAR (e.parameter->getValue(), e.normalised, 1e-6f) << e.parameter->getName (50);
 }
 
 } // namespace importtest
