@@ -112,7 +112,7 @@ inline void expectLoadsEveryAttribute (const juce::String& path)
         const auto text = xml->getAttributeValue (i);
         const float normalised = dynamic_cast<corvel::CorvelParameterChoice*> (parameter) != nullptr
                                      ? parameter->getValueForText (text)
-                                     : parameter->convertTo0to1 (parameter->convertFrom0to1 (text.getFloatValue()));
+                                     : text.getFloatValue();
         expected.push_back ({ parameter, normalised });
         parameter->setValueNotifyingHost (normalised < 0.5f ? 1.0f : 0.0f);
     }
