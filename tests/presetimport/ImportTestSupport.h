@@ -41,7 +41,8 @@ struct TempFolder
     juce::StringArray listFiles() const
     {
         juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles))
+        for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles,
+                                                                   juce::File::FollowSymlinks::noCycles))
             names.add (entry.getFile().getRelativePathFrom (root));
         names.sort (false);
         return names;
