@@ -74,6 +74,16 @@ std::unique_ptr<juce::XmlElement> makeConvertedSettings()
     return std::make_unique<juce::XmlElement> (SettingsXml::legacyTag);
 }
 
+void addNumber (juce::XmlElement& settings, const juce::String& id, double value)
+{
+    settings.setAttribute (id, clampUnit (value));
+}
+
+void addSwitch (juce::XmlElement& settings, const juce::String& id, bool on)
+{
+    settings.setAttribute (id, on ? "1" : "0");
+}
+
 juce::String settingsXmlToText (const juce::XmlElement& settings)
 {
     return SettingsXml::toPresetText (settings);

@@ -55,6 +55,11 @@ double clampUnit (double value) noexcept;
 // one attribute per parameter ID in the converter's order.
 std::unique_ptr<juce::XmlElement> makeConvertedSettings();
 
+// The value forms of its attributes: a number, clamped to 0..1 and written as a double
+// ("0.0", "0.5", "1.0"), and a switch, "1" or "0".
+void addNumber (juce::XmlElement& settings, const juce::String& id, double value);
+void addSwitch (juce::XmlElement& settings, const juce::String& id, bool on);
+
 // The preset text form: XML declaration, UTF-8, CR LF, attributes wrapped at 60.
 juce::String settingsXmlToText (const juce::XmlElement& settings);
 

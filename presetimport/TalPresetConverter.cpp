@@ -22,16 +22,14 @@ struct NumberRow
     Form form;
 };
 
-void addNumber (juce::XmlElement& xml, const juce::XmlElement& program, const NumberRow& row)
-{
-    const auto value = static_cast<float> (clampUnit (static_cast<float> (program.getDoubleAttribute (row.foreign, 0.0))));
-    xml.setAttribute (row.id, static_cast<double> (row.form == Form::number ? value : 1.0f - value));
-}
-
+// The foreign number as a 32-bit float, clamped, or one minus that.
 void addNumbers (juce::XmlElement& xml, const juce::XmlElement& program, std::initializer_list<NumberRow> rows)
 {
     for (const auto& row : rows)
-        addNumber (xml, program, row);
+    {
+        const auto value = static_cast<float> (clampUnit (static_cast<float> (program.getDoubleAttribute (row.foreign, 0.0))));
+        addNumber (xml, row.id, row.form == Form::number ? value : 1.0f - value);
+    }
 }
 
 juce::String code (const juce::XmlElement& program, const char* foreign)
@@ -133,7 +131,7 @@ std::unique_ptr<juce::XmlElement> talProgramToSettingsXml (const juce::XmlElemen
         { "chorus2enable", "ChorusII", Form::number },
         { "portamentointensity", "Glide", Form::number },
     });
-    x.setAttribute ("GlideLegato", code (program, "portamentomode") == "2" ? "1" : "0");
+    addSwitch (x, "GlideLegato", code (program, "portamentomode") == "2");
     addNumbers (x, program, {
         { "controlbenderdco", "BendDCO", Form::number },
         { "controlbenderfilter", "BendVCF", Form::number },
