@@ -119,7 +119,7 @@ TEST (ImportForeignPresets, WhatTheImportCommandDoesWithTheChoice)
     temp.write ("chosen/Vintage/One.pjunoxl", tal ("One"));
     temp.write ("chosen/Vintage/sub/two.softubepreset", softube ({ "Two" }));
     temp.write ("chosen/Junk/readme.txt", "hello");
-    temp.write ("chosen/~home/x.bin", archive());
+    temp.write ("chosen/~root/x.bin", archive());
     const auto good = temp.write ("chosen/Single.pjunoxl", tal ("Single"));
     const auto ours = temp.write ("chosen/ours.vlp", ourPreset());
 
@@ -137,8 +137,8 @@ TEST (ImportForeignPresets, WhatTheImportCommandDoesWithTheChoice)
         { "the same folder again", vintage, Outcome::folderImported,
           { "Vintage/One.vlp", "Vintage/Two.vlp" }, "You can find the presets in the Imported Presets folder" },
         { "a folder of unrelated files", temp.root.getChildFile ("chosen/Junk"), Outcome::folderFailed, {}, "Error!" },
-        { "a folder whose name starts with a tilde", temp.root.getChildFile ("chosen/~home"), Outcome::folderImported,
-          { "~home/x.vlp" }, "You can find the presets in the Imported Presets folder" },
+        { "a folder whose name starts with a tilde", temp.root.getChildFile ("chosen/~root"), Outcome::folderImported,
+          { "~root/x.vlp" }, "You can find the presets in the Imported Presets folder" },
         { "one good file", good, Outcome::fileImported, { "Single.vlp" },
           "You can find the preset in the Imported Presets folder" },
         { "one of our own presets", ours, Outcome::fileFailed, {}, "Error!" },
@@ -163,6 +163,6 @@ TEST (ImportForeignPresets, WhatTheImportCommandDoesWithTheChoice)
     juce::StringArray imported;
     for (const auto& entry : juce::RangedDirectoryIterator (importRoot, true, "*", juce::File::findFiles))
         imported.add (entry.getFile().getRelativePathFrom (importRoot));
-    EXPECT_EQ (sorted (imported), juce::StringArray ({ "Single.vlp", "Vintage/One.vlp", "Vintage/Two.vlp", "~home/x.vlp",
-                                                       "~home/x_arturia_raw.txt" }));
+    EXPECT_EQ (sorted (imported), juce::StringArray ({ "Single.vlp", "Vintage/One.vlp", "Vintage/Two.vlp", "~root/x.vlp",
+                                                       "~root/x_arturia_raw.txt" }));
 }
