@@ -2,6 +2,9 @@
 if(TAVO_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # Line tables are all a sanitizer report needs; full debug info of every JUCE
+    # module makes this lane's build several times larger on disk.
+    add_compile_options(-g1)
 elseif(TAVO_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
