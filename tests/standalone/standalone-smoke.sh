@@ -22,6 +22,13 @@ home=$(mktemp -d "${TMPDIR:-/tmp}/tavo-smoke-XXXXXX")
 trap 'rm -rf "$home"' EXIT
 export HOME="$home"
 unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR
+# The program fetches notices at start: point the service, and the HTTP client's
+# proxy, at a closed loopback port so nothing leaves the machine.
+mkdir -p "$home/Documents/Velmora/Settings"
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n\r\n<VELMORA_GLOBAL_SETTINGS VL-pnService="http://127.0.0.1:9/"/>\r\n' \
+    >"$home/Documents/Velmora/Settings/Velmora.vls"
+export http_proxy=http://127.0.0.1:9/ https_proxy=http://127.0.0.1:9/ all_proxy=http://127.0.0.1:9/
+export no_proxy=127.0.0.1,localhost,::1
 props="$home/.config/Velmora/TAVO.settings"
 
 fail() { echo "FAIL: $*"; [ -f "$home/log" ] && tail -20 "$home/log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; exit 1; }
