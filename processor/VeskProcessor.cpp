@@ -10,7 +10,6 @@ namespace Row = EngineRow;
 namespace
 {
 const char* const outputBusName = "Output";
-const char* const notificationsName = "VSK3";
 constexpr juce::uint32 comboBoxTextColour = 0xffffac5c;
 constexpr int midiLearnSaveIntervalMs = 250;
 constexpr double fallbackSampleRate = 44100.0;
@@ -62,7 +61,7 @@ VeskProcessor::VeskProcessor()
       CorvelProcessor(),
       requestedEffectOrder (packEffectOrder ({ 0, 1, 2, 3 })),
       midiLearn (*this, juce::File (settings.getMidiLearnFile())),
-      notifications (notificationsName),
+      notifications (productDisplayName),
       sharedData (getSharedDataHolder().getOrCreate())
 {
     colourSchemes.loadColourSchemes (true);

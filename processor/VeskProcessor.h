@@ -114,6 +114,8 @@ public:
     PhaserEffect& getPhaser() noexcept { return phaser; }
     SpringReverb& getSpringReverb() noexcept { return spring; }
     corvel::MidiLearnMap& getMidiLearn() noexcept { return midiLearn; }
+    // The update notices this instance fetched; the editor reads copies of its items.
+    corvel::PluginNotifications& getNotifications() noexcept { return notifications; }
     corvel::CorvelLookAndFeel& getLookAndFeel() noexcept { return *lookAndFeel; }
     const std::shared_ptr<corvel::SharedData>& getSharedData() const noexcept { return sharedData; }
     const LinearSmoother& getChorusCrossfade() const noexcept { return chorusCrossfade; }
