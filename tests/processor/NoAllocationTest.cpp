@@ -20,6 +20,8 @@ TEST (NoAllocation, SteadyStateBlocks)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     VeskProcessor p;
+    // Allocations are counted on every thread: let the notices fetch end first.
+    ASSERT_TRUE (p.getNotifications().waitForThreadToExit (20000));
     for (int enable : { VeskParam::echoEnable, VeskParam::driveEnable, VeskParam::phaserEnable, VeskParam::springEnable,
                         VeskParam::chorus1, VeskParam::chorus2 })
         p.getParameterMember (enable)->setValueNotifyingHost (1.0f);
