@@ -9,15 +9,20 @@ namespace embedded
 // Filled by the generated sources of resources/CMakeLists.txt.
 extern const NamedResource fileTable[];
 extern const std::size_t fileTableCount;
+extern const NamedResource artTable[];
+extern const std::size_t artTableCount;
 } // namespace embedded
 
 std::size_t getNumEditorResources() noexcept
 {
-    return embedded::fileTableCount;
+    return embedded::artTableCount + embedded::fileTableCount;
 }
 
 const NamedResource* getEditorResource (std::size_t index) noexcept
 {
+    if (index < embedded::artTableCount)
+        return &embedded::artTable[index];
+    index -= embedded::artTableCount;
     return index < embedded::fileTableCount ? &embedded::fileTable[index] : nullptr;
 }
 

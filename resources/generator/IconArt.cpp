@@ -1,0 +1,284 @@
+#include "IconArt.h"
+
+namespace art
+{
+using namespace juce;
+
+namespace
+{
+constexpr float pi = MathConstants<float>::pi;
+
+Path stroked (const Path& centreLine, float thickness)
+{
+    Path out;
+    PathStrokeType (thickness, PathStrokeType::curved, PathStrokeType::rounded).createStrokedPath (out, centreLine);
+    return out;
+}
+
+Path ring (Point<float> c, float outer, float inner)
+{
+    Path p;
+    p.addEllipse (c.x - outer, c.y - outer, 2 * outer, 2 * outer);
+    p.addEllipse (c.x - inner, c.y - inner, 2 * inner, 2 * inner);
+    p.setUsingNonZeroWinding (false);
+    return p;
+}
+
+Icon evenOdd (Rectangle<float> box, Path p)
+{
+    p.setUsingNonZeroWinding (false);
+    return { box, p };
+}
+
+juce::String number (float v)
+{
+    auto text = juce::String (v, 2);
+    while (text.containsChar ('.') && (text.endsWithChar ('0') || text.endsWithChar ('.')))
+        text = text.dropLastCharacters (1);
+    return text == "-0" ? juce::String ("0") : text;
+}
+} // namespace
+
+Icon makerLogo()
+{
+    // A ring around a bold V.
+    const Rectangle<float> box (0, 0, 100, 100);
+    Path p = ring ({ 50, 50 }, 48, 40);
+    p.startNewSubPath (24, 28);
+    p.lineTo (38, 28);
+    p.lineTo (50, 60);
+    p.lineTo (62, 28);
+    p.lineTo (76, 28);
+    p.lineTo (56, 76);
+    p.lineTo (44, 76);
+    p.closeSubPath();
+    return evenOdd (box, p);
+}
+
+Icon titleLettering (const Font& boldFont)
+{
+    GlyphArrangement glyphs;
+    glyphs.addLineOfText (boldFont.withHeight (100.0f).withExtraKerningFactor (0.18f), "TAVO", 0.0f, 0.0f);
+    Path p;
+    glyphs.createPath (p);
+    const auto bounds = p.getBounds();
+    p.applyTransform (AffineTransform::translation (-bounds.getX(), -bounds.getY()));
+    return { p.getBounds().withPosition (0, 0), p };
+}
+
+Icon cogwheel()
+{
+    const Rectangle<float> box (0, 0, 640, 512);
+    const Point<float> c (320, 256);
+    constexpr int teeth = 8;
+    const float outer = 236, root = 186;
+    Path p;
+    for (int i = 0; i < teeth * 4; ++i)
+    {
+        // Each tooth: a flank up, a flat top, a flank down, a flat root.
+        const float a = 2.0f * pi * static_cast<float> (i) / static_cast<float> (teeth * 4);
+        const float r = (i % 4 == 1 || i % 4 == 2) ? outer : root;
+        const auto point = c.getPointOnCircumference (r, a);
+        if (i == 0)
+            p.startNewSubPath (point);
+        else
+            p.lineTo (point);
+    }
+    p.closeSubPath();
+    p.addEllipse (c.x - 80, c.y - 80, 160, 160);
+    return evenOdd (box, p);
+}
+
+Icon padlockIcon (bool closed)
+{
+    const Rectangle<float> box (0, 0, 448, 512);
+    Path shackleLine;
+    const float lift = closed ? 0.0f : 70.0f;
+    // Open: lifted, with the left leg free above the body.
+    shackleLine.startNewSubPath (110, closed ? 240.0f : 150.0f - lift + 40.0f);
+    shackleLine.lineTo (110, 150 - lift);
+    shackleLine.addCentredArc (224, 150 - lift, 114, 114, 0.0f, -pi * 0.5f, pi * 0.5f);
+    shackleLine.lineTo (338, 240);
+    Path p = stroked (shackleLine, 52);
+    Path body;
+    body.addRoundedRectangle (48, 224, 352, 272, 40);
+    body.addEllipse (196, 300, 56, 56);
+    body.addRoundedRectangle (210, 330, 28, 100, 12);
+    body.setUsingNonZeroWinding (false);
+    // The keyhole is a hole in the body only; the shackle stays solid.
+    Path out;
+    out.addPath (p);
+    out.addPath (body);
+    out.setUsingNonZeroWinding (false);
+    return { box, out };
+}
+
+Icon discordGlyph()
+{
+    // A rounded game-pad face with two eyes.
+    const Rectangle<float> box (0, 0, 640, 512);
+    Path p;
+    p.startNewSubPath (150, 110);
+    p.quadraticTo (230, 70, 270, 90);
+    p.lineTo (370, 90);
+    p.quadraticTo (410, 70, 490, 110);
+    p.quadraticTo (580, 260, 560, 390);
+    p.quadraticTo (500, 440, 430, 450);
+    p.lineTo (400, 400);
+    p.quadraticTo (320, 420, 240, 400);
+    p.lineTo (210, 450);
+    p.quadraticTo (140, 440, 80, 390);
+    p.quadraticTo (60, 260, 150, 110);
+    p.closeSubPath();
+    p.addEllipse (210, 230, 80, 90);
+    p.addEllipse (350, 230, 80, 90);
+    return evenOdd (box, p);
+}
+
+Icon instagramGlyph()
+{
+    const Rectangle<float> box (0, 0, 448, 512);
+    Path p;
+    p.addRoundedRectangle (24, 56, 400, 400, 110);
+    p.addRoundedRectangle (64, 96, 320, 320, 80);
+    p.addPath (ring ({ 224, 256 }, 96, 60));
+    p.addEllipse (320, 130, 40, 40);
+    return evenOdd (box, p);
+}
+
+Icon blueskyGlyph()
+{
+    // A butterfly: two upper and two lower wings.
+    const Rectangle<float> box (0, 0, 576, 512);
+    Path p;
+    p.startNewSubPath (288, 230);
+    p.cubicTo (250, 140, 140, 40, 70, 60);
+    p.cubicTo (20, 80, 40, 220, 90, 260);
+    p.cubicTo (130, 290, 200, 290, 240, 285);
+    p.cubicTo (150, 310, 110, 380, 170, 430);
+    p.cubicTo (230, 480, 270, 400, 288, 330);
+    p.cubicTo (306, 400, 346, 480, 406, 430);
+    p.cubicTo (466, 380, 426, 310, 336, 285);
+    p.cubicTo (376, 290, 446, 290, 486, 260);
+    p.cubicTo (536, 220, 556, 80, 506, 60);
+    p.cubicTo (436, 40, 326, 140, 288, 230);
+    p.closeSubPath();
+    return { box, p };
+}
+
+Icon facebookGlyph()
+{
+    // A disc with an "f" cut out.
+    const Rectangle<float> box (0, 0, 512, 512);
+    Path p;
+    p.addEllipse (8, 8, 496, 496);
+    Path f;
+    f.startNewSubPath (230, 504);
+    f.lineTo (230, 300);
+    f.lineTo (170, 300);
+    f.lineTo (170, 232);
+    f.lineTo (230, 232);
+    f.lineTo (230, 180);
+    f.quadraticTo (230, 100, 320, 100);
+    f.lineTo (350, 100);
+    f.lineTo (350, 164);
+    f.lineTo (325, 164);
+    f.quadraticTo (300, 164, 300, 190);
+    f.lineTo (300, 232);
+    f.lineTo (350, 232);
+    f.lineTo (340, 300);
+    f.lineTo (300, 300);
+    f.lineTo (300, 504);
+    f.closeSubPath();
+    p.addPath (f);
+    return evenOdd (box, p);
+}
+
+Icon youtubeGlyph()
+{
+    const Rectangle<float> box (0, 0, 576, 512);
+    Path p;
+    p.addRoundedRectangle (16, 96, 544, 320, 90);
+    p.addTriangle (230, 176, 230, 336, 370, 256);
+    return evenOdd (box, p);
+}
+
+Icon downloadGlyph()
+{
+    // An arrow down into a tray.
+    const Rectangle<float> box (0, 0, 512, 512);
+    Path p;
+    p.startNewSubPath (216, 32);
+    p.lineTo (296, 32);
+    p.lineTo (296, 220);
+    p.lineTo (380, 220);
+    p.lineTo (256, 356);
+    p.lineTo (132, 220);
+    p.lineTo (216, 220);
+    p.closeSubPath();
+    p.startNewSubPath (24, 330);
+    p.lineTo (100, 330);
+    p.lineTo (100, 410);
+    p.lineTo (412, 410);
+    p.lineTo (412, 330);
+    p.lineTo (488, 330);
+    p.lineTo (488, 480);
+    p.lineTo (24, 480);
+    p.closeSubPath();
+    return { box, p };
+}
+
+Icon faceGlyph()
+{
+    // A round face: eyes and a smile cut out of a disc.
+    const Rectangle<float> box (0, 0, 496, 512);
+    Path p;
+    p.addEllipse (8, 16, 480, 480);
+    p.addEllipse (150, 170, 56, 70);
+    p.addEllipse (290, 170, 56, 70);
+    Path smile;
+    smile.addCentredArc (248, 280, 120, 110, 0.0f, pi * 0.62f, pi * 1.38f, true);
+    p.addPath (stroked (smile, 36));
+    return evenOdd (box, p);
+}
+
+Icon newspaperGlyph()
+{
+    const Rectangle<float> box (0, 0, 576, 512);
+    Path p;
+    p.addRoundedRectangle (40, 64, 496, 384, 36);
+    p.addRoundedRectangle (88, 112, 180, 150, 12);
+    for (int i = 0; i < 3; ++i)
+        p.addRoundedRectangle (300, 120 + 56.0f * static_cast<float> (i), 190, 26, 12);
+    for (int i = 0; i < 2; ++i)
+        p.addRoundedRectangle (88, 300 + 56.0f * static_cast<float> (i), 402, 26, 12);
+    return evenOdd (box, p);
+}
+
+juce::String toSvg (const Icon& icon)
+{
+    juce::String d;
+    for (Path::Iterator it (icon.path); it.next();)
+    {
+        switch (it.elementType)
+        {
+            case Path::Iterator::startNewSubPath: d << "M" << number (it.x1) << " " << number (it.y1); break;
+            case Path::Iterator::lineTo: d << "L" << number (it.x1) << " " << number (it.y1); break;
+            case Path::Iterator::quadraticTo:
+                d << "Q" << number (it.x1) << " " << number (it.y1) << " " << number (it.x2) << " " << number (it.y2);
+                break;
+            case Path::Iterator::cubicTo:
+                d << "C" << number (it.x1) << " " << number (it.y1) << " " << number (it.x2) << " " << number (it.y2) << " "
+                  << number (it.x3) << " " << number (it.y3);
+                break;
+            case Path::Iterator::closePath: d << "Z"; break;
+            default: break;
+        }
+    }
+    const auto& b = icon.viewBox;
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + number (b.getX()) + " " + number (b.getY()) + " "
+           + number (b.getWidth()) + " " + number (b.getHeight()) + "\">"
+           + "<path fill=\"#000000\" fill-rule=\"" + (icon.path.isUsingNonZeroWinding() ? "nonzero" : "evenodd")
+           + "\" d=\"" + d + "\"/></svg>\n";
+}
+} // namespace art
