@@ -93,8 +93,8 @@ SharedData::SharedData() : juce::Thread ("TAVOGraphicUpdate")
 SharedData::~SharedData()
 {
     alive->store (false);
-    // The thread checks for this between images, so a run in progress ends soon.
-    stopThread (-1);
+    stopThread (-1); // a run in progress gives up at its next image
+
 }
 
 SharedData::Request SharedData::latestRequest() const
@@ -202,18 +202,16 @@ bool SharedData::isDecoded() const
 std::uint64_t SharedData::buildAndInstallLocked (bool abortable) const
 {
     const auto request = latestRequest();
-    auto set = loadImages();
-    if (request.brightness != 0.0f || request.contrast != 0.0f)
+    const bool adjust = request.brightness != 0.0f || request.contrast != 0.0f;
+    ImageSet set;
+    for (int i = 0; i < numSharedImages; ++i)
     {
-        for (auto& image : set)
-        {
-            if (abortable && threadShouldExit())
-                return 0;
-            image = adjustImage (image, request.brightness, request.contrast);
-        }
+        // The store's destructor waits for this thread: give up between images.
+        if (abortable && threadShouldExit())
+            return 0;
+        auto image = loadImage (static_cast<SharedImage> (i));
+        set[static_cast<size_t> (i)] = adjust ? adjustImage (image, request.brightness, request.contrast) : image;
     }
-    if (abortable && threadShouldExit())
-        return 0;
 
     const std::lock_guard<std::mutex> lock (imageLock);
     images.swap (set);
@@ -239,19 +237,21 @@ juce::Image SharedData::getImage (SharedImage image) const
     return images[static_cast<size_t> (image)];
 }
 
+juce::Image SharedData::loadImage (SharedImage image)
+{
+    const auto& source = sourceOf (image);
+    const auto* resource = tavo::resources::findEditorResource (source.resource);
+    if (resource == nullptr)
+        return {};
+    return source.freshDecode ? juce::ImageFileFormat::loadFrom (resource->data, resource->size)
+                              : juce::ImageCache::getFromMemory (resource->data, static_cast<int> (resource->size));
+}
+
 SharedData::ImageSet SharedData::loadImages()
 {
     ImageSet set;
-    for (const auto& source : imageSources)
-    {
-        const auto* resource = tavo::resources::findEditorResource (source.resource);
-        if (resource == nullptr)
-            continue;
-        const auto size = static_cast<int> (resource->size);
-        set[static_cast<size_t> (source.image)] = source.freshDecode
-                                                      ? juce::ImageFileFormat::loadFrom (resource->data, resource->size)
-                                                      : juce::ImageCache::getFromMemory (resource->data, size);
-    }
+    for (int i = 0; i < numSharedImages; ++i)
+        set[static_cast<size_t> (i)] = loadImage (static_cast<SharedImage> (i));
     return set;
 }
 

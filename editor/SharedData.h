@@ -84,8 +84,9 @@ public:
     float getBrightness() const;
     float getContrast() const;
 
-    // The unadjusted set, freshly decoded from the embedded PNGs (some through the
+    // The unadjusted images, decoded from the embedded PNGs (some through the
     // framework's image cache). An image that fails to decode stays invalid.
+    static juce::Image loadImage (SharedImage image);
     static ImageSet loadImages();
 
     // A new image with brightness and contrast applied; the source is left alone.
