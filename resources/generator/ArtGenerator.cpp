@@ -216,7 +216,7 @@ juce::String embeddingSource (const juce::File& folder, const std::vector<Output
 }
 } // namespace
 
-int main (int argc, char** argv)
+static int generate (int argc, char** argv)
 {
     if (argc != 3)
     {
@@ -285,4 +285,11 @@ int main (int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+int main (int argc, char** argv)
+{
+    const int result = generate (argc, argv);
+    juce::DeletedAtShutdown::deleteAll(); // the font engine's singletons
+    return result;
 }
