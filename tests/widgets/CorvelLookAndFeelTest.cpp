@@ -62,3 +62,178 @@ TEST_F (LookAndFeelTest, OnlyPlainBoldMapsToTheBoldFace)
             << "style flags " << c.styleFlags;
     }
 }
+
+namespace
+{
+using tavo::test::paintToImage;
+using tavo::test::pixelIs;
+
+bool isEmbedded (const juce::Font& font)
+{
+    const auto face = font.getTypefacePtr();
+    return face == CorvelLookAndFeel::getRegularTypeface() || face == CorvelLookAndFeel::getBoldTypeface();
+}
+} // namespace
+
+TEST_F (LookAndFeelTest, FontTableByComponentName)
+{
+    CorvelLookAndFeel lookAndFeel;
+    struct BoxCase { const char* name; float height; };
+    for (const auto& c : { BoxCase { "SpringType", 16 }, BoxCase { "NoiseType", 16 }, BoxCase { "Type", 16 },
+                           BoxCase { "MaterialSwitch", 16 }, BoxCase { "type", 14 }, BoxCase { "", 14 } })
+    {
+        juce::ComboBox box (c.name);
+        const auto font = lookAndFeel.getComboBoxFont (box);
+        EXPECT_FLOAT_EQ (font.getHeight(), c.height) << c.name;
+        EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.01f) << c.name;
+        EXPECT_TRUE (isEmbedded (font)) << c.name;
+    }
+
+    juce::Slider slider;
+    juce::TextButton button;
+    struct FontCase { const char* what; juce::Font font; float height; float kerning; bool bold; };
+    const FontCase fonts[] = {
+        { "menu", lookAndFeel.getPopupMenuFont(), 16, 0.01f, false },
+        { "text button", lookAndFeel.getTextButtonFont (button, 30), 16, 0.0f, false },
+        { "slider popup", lookAndFeel.getSliderPopupFont (slider), 14, 0.01f, false },
+    };
+    for (const auto& c : fonts)
+    {
+        EXPECT_FLOAT_EQ (c.font.getHeight(), c.height) << c.what;
+        EXPECT_FLOAT_EQ (c.font.getExtraKerningFactor(), c.kerning) << c.what;
+        EXPECT_EQ (c.font.isBold(), c.bold) << c.what;
+        EXPECT_TRUE (isEmbedded (c.font)) << c.what;
+    }
+}
+
+TEST_F (LookAndFeelTest, LabelFontsKeepTheirPointSizeInTheEmbeddedFace)
+{
+    CorvelLookAndFeel lookAndFeel;
+    const juce::Font boldTwenty (20.0f, juce::Font::bold);
+
+    juce::Label title ("pluginName");
+    const auto titleFont = lookAndFeel.getLabelFont (title);
+    EXPECT_FLOAT_EQ (titleFont.getHeight(), 27.0f);
+    EXPECT_EQ (titleFont.getTypefacePtr(), CorvelLookAndFeel::getBoldTypeface());
+
+    juce::Label own ("ignoreFont");
+    own.setFont (boldTwenty);
+    EXPECT_EQ (lookAndFeel.getLabelFont (own), boldTwenty) << "kept exactly";
+
+    struct Case { int style; bool bold; };
+    for (const auto& c : { Case { juce::Font::bold, true }, Case { juce::Font::plain, false },
+                           Case { juce::Font::bold | juce::Font::italic, false } })
+    {
+        juce::Label label;
+        const juce::Font set (20.0f, c.style);
+        label.setFont (set.withExtraKerningFactor (0.2f));
+        const auto font = lookAndFeel.getLabelFont (label);
+        EXPECT_EQ (font.getTypefacePtr(), c.bold ? CorvelLookAndFeel::getBoldTypeface() : CorvelLookAndFeel::getRegularTypeface());
+        EXPECT_NEAR (font.getHeightInPoints(), set.getHeightInPoints(), 0.01f);
+        EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.0f);
+    }
+}
+
+TEST_F (LookAndFeelTest, MenuBackgroundAndItemsDrawAsStated)
+{
+    CorvelLookAndFeel lookAndFeel;
+    const auto background = paintToImage (100, 60, [&] (juce::Graphics& g) { lookAndFeel.drawPopupMenuBackground (g, 100, 60); });
+    EXPECT_TRUE (pixelIs (background, 50, 30, juce::Colour (0xffd2d2d2)));
+
+    const auto item = [&] (bool highlighted, bool active, bool ticked, const juce::Drawable* icon = nullptr)
+    {
+        return paintToImage (200, 24, [&] (juce::Graphics& g)
+        {
+            g.fillAll (juce::Colour (0xffd2d2d2));
+            lookAndFeel.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, active, highlighted, ticked, false, "", {}, icon, nullptr);
+        });
+    };
+    EXPECT_TRUE (pixelIs (item (false, true, false), 100, 12, juce::Colour (0xffd2d2d2)));
+    EXPECT_TRUE (pixelIs (item (true, true, false), 100, 12, juce::Colour (0xffc6c6c6))) << "darkened highlight";
+    EXPECT_TRUE (pixelIs (item (true, false, false), 100, 12, juce::Colour (0xffc6c6c6))) << "inactive keeps the highlight";
+
+    // The tick is a 6 x 6 dot at (22 / 2 + 4, 22 / 2 - 2) in the text colour; inactive items at 30 %.
+    EXPECT_TRUE (pixelIs (item (false, true, true), 18, 12, juce::Colour (0xff202020), 12));
+    EXPECT_TRUE (pixelIs (item (false, false, true), 18, 12, juce::Colour (0xff202020).interpolatedWith (juce::Colour (0xffd2d2d2), 0.7f), 12));
+
+    // With an icon the dot is not drawn.
+    juce::DrawableRectangle icon;
+    icon.setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (0, 0, 10, 10)));
+    icon.setFill (juce::Colours::red);
+    const auto withIcon = item (false, true, true, &icon);
+    EXPECT_FALSE (pixelIs (withIcon, 18, 12, juce::Colour (0xff202020), 40));
+    EXPECT_GT (tavo::test::countPixels (withIcon, { 0, 0, 30, 24 }, juce::Colours::red), 20);
+
+    const auto separator = paintToImage (100, 9, [&] (juce::Graphics& g)
+    {
+        lookAndFeel.drawPopupMenuItem (g, { 0, 0, 100, 9 }, true, true, false, false, false, "", {}, nullptr, nullptr);
+    });
+    EXPECT_TRUE (pixelIs (separator, 50, 4, juce::Colour (0x4c202020)));
+    EXPECT_TRUE (pixelIs (separator, 50, 3, juce::Colours::transparentBlack));
+    EXPECT_TRUE (pixelIs (separator, 2, 4, juce::Colours::transparentBlack));
+}
+
+TEST_F (LookAndFeelTest, MenusOpenInsideTheTargetsParent)
+{
+    CorvelLookAndFeel lookAndFeel;
+    juce::Component a, b, c, d, e, ownParent;
+    // A chain e > d > c > b > a: a has four ancestors.
+    e.addChildComponent (d);
+    d.addChildComponent (c);
+    c.addChildComponent (b);
+    b.addChildComponent (a);
+    juce::Component loose;
+
+    struct Case { const char* what; juce::Component* target; const char* name; juce::Component* expected; };
+    const Case cases[] = {
+        { "plain target", &a, "", &b },
+        { "material switch, four ancestors", &a, "MaterialSwitch", &e },
+        { "material switch, three ancestors", &b, "MaterialSwitch", nullptr },
+        { "material switch, two ancestors", &c, "MaterialSwitch", &d },
+        { "target without parent", &loose, "", &ownParent },
+    };
+    for (const auto& t : cases)
+    {
+        t.target->setName (t.name);
+        const auto options = juce::PopupMenu::Options().withTargetComponent (t.target).withParentComponent (&ownParent);
+        EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (options), t.expected) << t.what;
+        t.target->setName ({});
+    }
+    EXPECT_EQ (lookAndFeel.getParentComponentForMenuOptions (juce::PopupMenu::Options()), nullptr)
+        << "no target, no parent: a desktop window";
+}
+
+TEST_F (LookAndFeelTest, TooltipsOpenBesideTheMouseAndStayInTheArea)
+{
+    CorvelLookAndFeel lookAndFeel;
+    const juce::Rectangle<int> area (0, 0, 1000, 800);
+    const auto size = lookAndFeel.getTooltipBounds ("Cutoff", {}, { 0, 0, 100000, 100000 }).getWidth();
+    ASSERT_GT (size, 18);
+
+    struct Case { juce::Point<int> mouse; bool left, above; };
+    for (const auto& c : { Case { { 100, 100 }, false, false }, Case { { 900, 100 }, true, false },
+                           Case { { 100, 700 }, false, true }, Case { { 900, 700 }, true, true } })
+    {
+        const auto r = lookAndFeel.getTooltipBounds ("Cutoff", c.mouse, area);
+        EXPECT_EQ (r.getX(), c.left ? c.mouse.x - r.getWidth() - 12 : c.mouse.x + 24) << c.mouse.toString();
+        EXPECT_EQ (r.getY(), c.above ? c.mouse.y - r.getHeight() - 6 : c.mouse.y + 6) << c.mouse.toString();
+    }
+    const auto corner = lookAndFeel.getTooltipBounds ("A much longer tooltip text here", { 995, 2 }, area);
+    EXPECT_TRUE (area.contains (corner)) << corner.toString();
+    const auto nearTop = lookAndFeel.getTooltipBounds ("Tip", { 10, 799 }, area);
+    EXPECT_TRUE (area.contains (nearTop));
+    EXPECT_LT (nearTop.getBottom(), 799) << "opens above near the bottom";
+
+    const auto tip = paintToImage (120, 30, [&] (juce::Graphics& g) { lookAndFeel.drawTooltip (g, "Tip", 120, 30); });
+    EXPECT_TRUE (pixelIs (tip, 5, 15, juce::Colour (0xffd2d2d2)));
+    EXPECT_GT (tavo::test::countPixels (tip, { 40, 5, 40, 20 }, juce::Colour (0xff202020), 40), 5) << "dark text";
+}
+
+TEST_F (LookAndFeelTest, ComboBoxTextColourSetLaterChangesOnlyThatColour)
+{
+    CorvelLookAndFeel lookAndFeel;
+    lookAndFeel.setColour (juce::ComboBox::textColourId, juce::Colour (0xffffac5c));
+    EXPECT_EQ (lookAndFeel.findColour (juce::ComboBox::textColourId), juce::Colour (0xffffac5c));
+    EXPECT_EQ (lookAndFeel.findColour (juce::ComboBox::arrowColourId), juce::Colour (0xffd2d2d2));
+    EXPECT_EQ (lookAndFeel.findColour (juce::Label::textColourId), juce::Colour (0xff202020));
+}
