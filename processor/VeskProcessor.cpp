@@ -480,6 +480,14 @@ void VeskProcessor::setVelocityToVcfEnvelope (bool on) noexcept
     pendingVelocityToFilterEnvelope.store (on ? 1 : 0);
 }
 
+void VeskProcessor::setNoiseSeeds (juce::int64 seed) noexcept
+{
+    hissNoise = PinkNoiseGenerator (seed);
+    chorusNoise = PinkNoiseGenerator (seed + 1);
+    echo.setSeed (seed + 2);
+    phaser.getLfo().setSeed (seed + 5);
+}
+
 void VeskProcessor::takeUpEditorWrites() noexcept
 {
     const int velocitySwitch = pendingVelocityToFilterEnvelope.exchange (-1);

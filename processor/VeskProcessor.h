@@ -120,6 +120,10 @@ public:
     const std::shared_ptr<corvel::SharedData>& getSharedData() const noexcept { return sharedData; }
     const LinearSmoother& getChorusCrossfade() const noexcept { return chorusCrossfade; }
 
+    // Fixed sequences for every noise source of the post chain (hiss, chorus noise,
+    // echo, phaser), so that two runs render the same samples. Not while rendering.
+    void setNoiseSeeds (juce::int64 seed) noexcept;
+
     int page = 0;          // the editor's page: 0 KEYS, 1, 2
     int envelopeView = 0;  // the editor's envelope view
     corvel::SectionColourSchemes colourSchemes { settings };
