@@ -7,12 +7,10 @@ namespace corvel
 {
 namespace
 {
-// The service's document: its root, the two attributes read, and the word an
-// identifier of an update notice carries.
+// The service's document: its root and the two attributes read.
 constexpr const char* noticeRootName = "VelmoraNotice";
 constexpr const char* versionAttribute = "version";
 constexpr const char* identifierAttribute = "id";
-constexpr const char* updateKeyword = "update";
 
 constexpr int readChunkBytes = 4096;
 

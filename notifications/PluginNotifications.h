@@ -60,6 +60,8 @@ public:
     // https to any host, http only to this machine.
     static juce::String requestAddress (const juce::String& serviceAddress, const juce::String& productName);
 
+    // The word an update notice's identifier carries (letter case included).
+    static constexpr const char* updateKeyword = "update";
     static constexpr const char* failureText = "No reply from the notifications service; the notices stay unchanged.";
     static constexpr const char* currentVersion = "1.2.0";
     static constexpr const char* updateTitlePrefix = "New Version Available: v.";
