@@ -49,6 +49,20 @@ inline void runMessageLoopFor (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+// A mouse event on the component at that local position, as the framework would
+// deliver it (for calling mouseDown and friends directly). The modifiers are the
+// event's own; controls that read the held buttons go through the modifier seam.
+inline juce::MouseEvent mouseEventFor (juce::Component& component, juce::Point<float> position = {},
+                                       juce::ModifierKeys modifiers = {}, int numberOfClicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now,
+                             numberOfClicks, false);
+}
+
 //==============================================================================
 // The component drawn into an ARGB image at its own size (1 image pixel per
 // component pixel unless a scale is given).
