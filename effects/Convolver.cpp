@@ -12,6 +12,7 @@ ConvolverBackgroundThread::ConvolverBackgroundThread (Convolver& owner)
 
 void ConvolverBackgroundThread::run()
 {
+    convolver.threadReady.signal();
     while (! threadShouldExit())
     {
         wait (-1);
@@ -25,31 +26,50 @@ void ConvolverBackgroundThread::run()
 Convolver::Convolver()
 {
     backgroundThread = std::make_unique<ConvolverBackgroundThread> (*this);
-    threadStarted = backgroundThread->startThread (juce::Thread::Priority::highest);
-    if (threadStarted)
-        ++ConvolverBackgroundThread::liveCount;
     doneEvent.signal();  // the first wait returns at once
+}
+
+void Convolver::startBackgroundThread()
+{
+    if (threadStarted.load())
+        return;
+    if (backgroundThread->startThread (juce::Thread::Priority::highest))
+    {
+        threadReady.wait (-1);
+        threadStarted.store (true);
+        ++ConvolverBackgroundThread::liveCount;
+    }
 }
 
 Convolver::~Convolver()
 {
+    // No time-out: a thread stopped by force after one would go on running, or
+    // unwinding, inside this object once it is freed. A job is short and takes no
+    // lock, so the wait ends as soon as the thread gets the processor, however
+    // late that is on a loaded machine.
     backgroundThread->signalThreadShouldExit();
     backgroundThread->notify();
-    backgroundThread->stopThread (stopTimeoutMs);
-    if (threadStarted)
+    backgroundThread->stopThread (-1);
+    if (threadStarted.load())
         --ConvolverBackgroundThread::liveCount;
     backgroundThread.reset();
 }
 
 void Convolver::startTailJob()
 {
+    if (! threadStarted.load (std::memory_order_relaxed))
+    {
+        DoubleConvolver::startTailJob();
+        return;
+    }
     doneEvent.reset();
     backgroundThread->notify();
 }
 
 void Convolver::waitForTailJob()
 {
-    doneEvent.wait (-1);
+    if (threadStarted.load (std::memory_order_relaxed))
+        doneEvent.wait (-1);
 }
 
 } // namespace corvel

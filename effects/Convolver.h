@@ -4,6 +4,9 @@
 // thread hands the job over at the end of each tail block and, at the next one,
 // waits for it only if it has not finished; that wait is the audio path's one
 // blocking point. The job touches nothing the audio thread uses in between.
+// The thread starts only when the owner is prepared to play: until then a
+// convolver costs no thread, and a job (which only processing can hand over)
+// runs on the caller.
 
 #include "effects/DoubleConvolver.h"
 
@@ -43,6 +46,10 @@ public:
     Convolver();
     ~Convolver() override;
 
+    // While no processing runs; returns once the thread waits for its first job
+    // (its start-up, allocations included, is over). Does nothing once it runs.
+    void startBackgroundThread();
+
     const juce::Thread& getBackgroundThread() const noexcept { return *backgroundThread; }
 
 protected:
@@ -52,11 +59,10 @@ protected:
 private:
     friend class ConvolverBackgroundThread;
 
-    static constexpr int stopTimeoutMs = 1000;
-
     std::unique_ptr<ConvolverBackgroundThread> backgroundThread;
-    bool threadStarted = false;
+    std::atomic<bool> threadStarted { false };
     juce::WaitableEvent doneEvent { true };  // manual reset; signalled while no job is pending
+    juce::WaitableEvent threadReady;         // signalled by the thread as it first waits
 };
 
 } // namespace corvel

@@ -32,6 +32,13 @@ bool ConvolverEngine::waitUntilIdle()
     return ! busy.load();
 }
 
+void ConvolverEngine::startThreads()
+{
+    threadsStarted = true;
+    convolverLeft->startBackgroundThread();
+    convolverRight->startBackgroundThread();
+}
+
 void ConvolverEngine::loadBuiltInImpulse (double newSampleRate, double newBlockSize, float gain)
 {
     loadImpulseFromMemory (tavo::resources::dunmarshStereoWav, tavo::resources::dunmarshStereoWavSize,
@@ -131,6 +138,9 @@ void ConvolverEngine::loadImpulse (juce::AudioBuffer<float>& ir, double irSample
     const int rightChannel = impulseChannels >= 2 ? 1 : 0;
     const bool rightDone = convolverRight->init (headBlockSize, tailBlockSize,
                                                  impulseResampled.getReadPointer (rightChannel), length);
+    if (threadsStarted)
+        startThreads();
+
     if (leftDone && rightDone)
     {
         ++loadCount;

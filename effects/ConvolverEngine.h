@@ -38,6 +38,10 @@ public:
     // False when another load still runs after the last of the waits.
     bool waitUntilIdle();
 
+    // While no processing runs: from now on the convolvers, and those of every
+    // later load, run their tail jobs on their own threads.
+    void startThreads();
+
     // Convolves channels 0 and 1 in place; numSamples must not exceed the prepared block.
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
@@ -80,6 +84,7 @@ private:
 
     std::atomic<bool> loaded { false };
     std::atomic<bool> busy { false };
+    bool threadsStarted = false;
     int loadCount = 0;
     double sampleRate = 44100.0;
     int blockSize = 0;

@@ -33,6 +33,7 @@ void SpringReverb::prepare (double newSampleRate, double newBlockSize)
         blockSize = newBlockSize;
         loadBuiltInImpulse();
     }
+    convolverEngine.startThreads();
 
     preDelay.prepare (newSampleRate);
     toneLowPass.prepare (newSampleRate);

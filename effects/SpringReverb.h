@@ -16,7 +16,8 @@
 class SpringReverb
 {
 public:
-    // Already loads the response for 44.1 kHz and blocks of 512.
+    // Already loads the response for 44.1 kHz and blocks of 512; the convolution
+    // threads start with the first prepare.
     SpringReverb();
 
     // While no audio runs. Reloads the response only when the rate or the block

@@ -230,12 +230,18 @@ TEST (DoubleConvolver, TrimsTheSilentEndAndRoundsBlockSizes)
     EXPECT_EQ (y, std::vector<float> (300, 7.0f));
 }
 
-TEST (Convolver, EachOwnsOneBackgroundThreadUntilDestroyed)
+TEST (Convolver, OwnsOneBackgroundThreadFromItsStartUntilDestroyed)
 {
     const int before = corvel::ConvolverBackgroundThread::getLiveCount();
     {
         corvel::Convolver a, b;
-        EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), before + 2);
+        EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), before) << "built, not started";
+        EXPECT_FALSE (a.getBackgroundThread().isThreadRunning());
+
+        a.startBackgroundThread();
+        b.startBackgroundThread();
+        a.startBackgroundThread();
+        EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), before + 2) << "a second start adds none";
         EXPECT_TRUE (a.getBackgroundThread().isThreadRunning());
         EXPECT_EQ (a.getBackgroundThread().getThreadName(), juce::String ("ConvolutionBackground"));
 
@@ -247,4 +253,19 @@ TEST (Convolver, EachOwnsOneBackgroundThreadUntilDestroyed)
         a.process (x.data(), y.data(), 128);
     }
     EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), before);
+}
+
+TEST (Convolver, TailJobsRunOnTheCallerUntilTheThreadStarts)
+{
+    const auto ir = noise (3000, 61, 0.001f);
+    const auto x = noise (2000, 62);
+    std::vector<float> threaded (x.size()), onCaller (x.size());
+    corvel::Convolver withThread, withoutThread;
+    withThread.startBackgroundThread();
+    for (auto* c : { &withThread, &withoutThread })
+        c->init (16, 128, ir.data(), static_cast<int> (ir.size()));
+    withThread.process (x.data(), threaded.data(), static_cast<int> (x.size()));
+    withoutThread.process (x.data(), onCaller.data(), static_cast<int> (x.size()));
+    EXPECT_EQ (threaded, onCaller) << "the same jobs, on either thread";
+    EXPECT_FALSE (withoutThread.getBackgroundThread().isThreadRunning());
 }

@@ -235,12 +235,15 @@ TEST (SpringReverb, LoadsTheResponseOnlyWhenRateOrBlockSizeChange)
     }
 }
 
-TEST (SpringReverb, OwnsExactlyTwoBackgroundThreads)
+TEST (SpringReverb, OwnsExactlyTwoBackgroundThreadsOncePrepared)
 {
     const int before = corvel::ConvolverBackgroundThread::getLiveCount();
     {
         SpringReverb reverb;
-        EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), before + 2) << "after construction";
+        EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), before) << "built, never prepared";
+
+        reverb.prepare (44100.0, 512.0);
+        EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), before + 2) << "prepared, no reload";
         for (const auto* c : { &reverb.getConvolverEngine().getLeftConvolver(),
                                &reverb.getConvolverEngine().getRightConvolver() })
         {
@@ -252,6 +255,7 @@ TEST (SpringReverb, OwnsExactlyTwoBackgroundThreads)
         EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), before + 2) << "after a reload";
 
         SpringReverb second;
+        second.prepare (48000.0, 256.0);
         EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), before + 4) << "two reverbs";
     }
     EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), before) << "after destruction";
