@@ -81,8 +81,6 @@ VeskProcessor::VeskProcessor()
 
     loadInitPreset();
     notifications.start();
-
-    startTimer (midiLearnSaveIntervalMs);
 }
 
 VeskProcessor::~VeskProcessor()
@@ -435,6 +433,11 @@ void VeskProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     reset();
     parametersChanged.exchange (false);
     prepared.store (true);
+
+    // A learn completes only in a rendered block, so the timer that writes it
+    // down has nothing to do before the first prepare.
+    if (! isTimerRunning())
+        startTimer (midiLearnSaveIntervalMs);
 }
 
 void VeskProcessor::reset()
