@@ -1,0 +1,131 @@
+// The built plug-ins, loaded through JUCE's hosting, in the life a host gives an
+// instrument it switches off: loaded, its state set, released, destroyed, never
+// prepared and never processed. Many instances at once: the message thread loads
+// and destroys them, as hosts do, while worker threads restore and release them.
+// (The editor opened and closed in between waits for the instrument's own editor:
+// the generic one, hosted by this process's second copy of JUCE, ends the process
+// with an X error as it closes.)
+#include "InstanceLives.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+constexpr int threadCount = 4;
+constexpr int instanceCount = 12;
+constexpr double rate = 44100.0;
+constexpr int block = 512;
+
+struct Format
+{
+    const char* what;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
+    const char* path;
+
+    friend void PrintTo (const Format& f, std::ostream* os) { *os << f.what; }
+};
+
+const Format formats[] = {
+    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TAVO_VST3_PATH },
+    { "VST2", [] { return std::make_unique<juce::VSTPluginFormat>(); }, TAVO_VST2_PATH },
+};
+
+// The instances built in this process fetch no notices (the maker-wide switch in this test's HOME).
+void switchNotificationsOff()
+{
+    const auto settings = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                              .getChildFile ("Velmora/Settings/Velmora.vls");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText ("<VELMORA_GLOBAL_SETTINGS VL-pn1=\"0\"/>\n"));
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const char* path)
+{
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, path);
+    if (found.size() != 1)
+        return nullptr;
+    juce::String error;
+    return format.createInstanceFromDescription (*found[0], rate, block, error);
+}
+
+struct NeverPreparedHost : ::testing::TestWithParam<Format>
+{
+    void SetUp() override { switchNotificationsOff(); }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P (Formats, NeverPreparedHost, ::testing::ValuesIn (formats),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.what); });
+
+TEST_P (NeverPreparedHost, ManyInstancesRestoredReleasedAndDestroyedOnSeveralThreads)
+{
+    const Format& f = GetParam();
+    auto format = f.make();
+    auto source = load (*format, f.path);
+    ASSERT_NE (source, nullptr) << f.path;
+    const auto& sourceParameters = source->getParameters();
+    sourceParameters[17]->setValueNotifyingHost (0.25f); // VCF Frequency
+    sourceParameters[55]->setValueNotifyingHost (1.0f);  // Spring Enable
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 8u);
+
+    std::atomic<int> restoredWrong { 0 };
+    std::atomic<int> used { 0 };
+    const int built = runInstanceLives<juce::AudioPluginInstance> (
+        instanceCount, threadCount, [&] { return load (*format, f.path); },
+        [&] (juce::AudioPluginInstance& p) {
+            p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+            for (int i : { 17, 55 })
+                if (std::abs (p.getParameters()[i]->getValue() - sourceParameters[i]->getValue()) > 1.0e-6f)
+                    ++restoredWrong;
+            p.releaseResources();
+            ++used;
+        });
+
+    EXPECT_EQ (built, instanceCount);
+    EXPECT_EQ (used.load(), instanceCount);
+    EXPECT_EQ (restoredWrong.load(), 0);
+    source.reset();
+}
+
+// JUCE's VST2 wrapper tells hosts it can bypass, but the host's bypass call never
+// reaches it in this build; a host that believes it switches the instrument off
+// instead. The plug-in says it cannot, and still answers everything else as JUCE does.
+TEST (NeverPreparedHostVst2, SaysItCannotBypass)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    switchNotificationsOff();
+    juce::VSTPluginFormat format;
+    auto p = load (format, TAVO_VST2_PATH);
+    ASSERT_NE (p, nullptr);
+    struct EffectOf : juce::ExtensionsVisitor
+    {
+        void visitVSTClient (const VSTClient& client) override { effect = client.getAEffectPtr(); }
+        AEffect* effect = nullptr;
+    } visitor;
+    p->getExtensions (visitor);
+    auto* effect = visitor.effect;
+    ASSERT_NE (effect, nullptr);
+
+    auto canDo = [effect] (const char* what) {
+        return effect->dispatcher (effect, effCanDo, 0, 0, const_cast<char*> (what), 0.0f);
+    };
+    EXPECT_EQ (canDo ("bypass"), -1);
+    EXPECT_EQ (canDo ("receiveVstMidiEvent"), 1);
+    EXPECT_EQ (canDo ("sendVstMidiEvent"), -1);
+
+    constexpr int hostSetBypassOpcode = 44;
+    EXPECT_EQ (effect->dispatcher (effect, hostSetBypassOpcode, 0, 1, nullptr, 0.0f), 0)
+        << "the call the answer above keeps hosts from making";
+}
