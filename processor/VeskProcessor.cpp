@@ -511,6 +511,15 @@ void VeskProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce
 
 void VeskProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Nothing is sized before the first prepare, and a host can still ask for a
+    // block then (JUCE's VST3 wrapper passes process on to an inactive instance).
+    if (! prepared.load())
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
     const juce::ScopedNoDenormals noDenormals;
 
     drainDirectWrites();

@@ -75,6 +75,29 @@ TEST (NeverPreparedProcessor, ManyInstancesOnSeveralThreadsStartNoBackgroundWork
     EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), 2) << "the first prepare starts them";
 }
 
+TEST (NeverPreparedProcessor, ABlockAskedForBeforeThePrepareIsSilent)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    switchNotificationsOff();
+    const auto state = stateWithChanges(); // the spring reverb on
+
+    VeskProcessor p;
+    p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    p.setPlayConfigDetails (0, 2, 48000.0, 512);
+    for (int channels : { 2, 1 })
+    {
+        juce::AudioBuffer<float> buffer (channels, 512);
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.5f, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0);
+        p.processBlock (buffer, midi);
+        EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f) << channels << " channels";
+        EXPECT_TRUE (midi.isEmpty());
+    }
+    EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), 0);
+}
+
 TEST (NeverPreparedProcessor, ReleasedAndRestoredBeforeItsFirstPrepareItStillPlays)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
