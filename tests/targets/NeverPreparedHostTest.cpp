@@ -1,3 +1,4 @@
+// labels: threads
 // The built plug-ins, loaded through JUCE's hosting, in the life a host gives an
 // instrument it switches off: loaded, its state set, released, destroyed, never
 // prepared and never processed. Many instances at once: the message thread loads
