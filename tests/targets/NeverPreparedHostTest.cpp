@@ -7,6 +7,7 @@
 // the generic one, hosted by this process's second copy of JUCE, ends the process
 // with an X error as it closes.)
 #include "InstanceLives.h"
+#include "targets/HostedPlugins.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -24,20 +25,6 @@ constexpr int instanceCount = 12;
 constexpr double rate = 44100.0;
 constexpr int block = 512;
 
-struct Format
-{
-    const char* what;
-    std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
-    const char* path;
-
-    friend void PrintTo (const Format& f, std::ostream* os) { *os << f.what; }
-};
-
-const Format formats[] = {
-    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TAVO_VST3_PATH },
-    { "VST2", [] { return std::make_unique<juce::VSTPluginFormat>(); }, TAVO_VST2_PATH },
-};
-
 // The instances built in this process fetch no notices (the maker-wide switch in this test's HOME).
 void switchNotificationsOff()
 {
@@ -49,15 +36,10 @@ void switchNotificationsOff()
 
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const char* path)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, path);
-    if (found.size() != 1)
-        return nullptr;
-    juce::String error;
-    return format.createInstanceFromDescription (*found[0], rate, block, error);
+    return loadPlugin (format, path, rate, block);
 }
 
-struct NeverPreparedHost : ::testing::TestWithParam<Format>
+struct NeverPreparedHost : ::testing::TestWithParam<HostedFormat>
 {
     void SetUp() override { switchNotificationsOff(); }
 
@@ -65,12 +47,12 @@ struct NeverPreparedHost : ::testing::TestWithParam<Format>
 };
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P (Formats, NeverPreparedHost, ::testing::ValuesIn (formats),
+INSTANTIATE_TEST_SUITE_P (Formats, NeverPreparedHost, ::testing::ValuesIn (hostedFormats),
                           [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 TEST_P (NeverPreparedHost, ManyInstancesRestoredReleasedAndDestroyedOnSeveralThreads)
 {
-    const Format& f = GetParam();
+    const HostedFormat& f = GetParam();
     auto format = f.make();
     auto source = load (*format, f.path);
     ASSERT_NE (source, nullptr) << f.path;

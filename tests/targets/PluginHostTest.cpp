@@ -1,5 +1,7 @@
 // labels: gui
 // Loads the built plug-ins the way a host does, through JUCE's own hosting.
+#include "targets/HostedPlugins.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -30,30 +32,16 @@ constexpr int numParameters = 83;
 constexpr double rate = 44100.0;
 constexpr int block = 512;
 
-struct Format
-{
-    const char* what;
-    std::function<std::unique_ptr<juce::AudioPluginFormat>()> make;
-    const char* path;
-    bool exactlyOurParameters;
-
-    friend void PrintTo (const Format& f, std::ostream* os) { *os << f.what; }
-};
-
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const char* path)
 {
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, path);
-    if (found.size() != 1)
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], rate, block, error);
+    juce::PluginDescription found;
+    auto instance = loadPlugin (format, path, rate, block, &found);
     if (instance != nullptr)
     {
-        EXPECT_EQ (found[0]->name, "TAVO");
-        EXPECT_EQ (found[0]->manufacturerName, "Velmora");
-        EXPECT_TRUE (found[0]->version.startsWith ("1.2.0")) << found[0]->version; // VST2 hosts add ".0"
-        EXPECT_TRUE (found[0]->isInstrument);
+        EXPECT_EQ (found.name, "TAVO");
+        EXPECT_EQ (found.manufacturerName, "Velmora");
+        EXPECT_TRUE (found.version.startsWith ("1.2.0")) << found.version; // VST2 hosts add ".0"
+        EXPECT_TRUE (found.isInstrument);
     }
     return instance;
 }
@@ -124,23 +112,18 @@ float playChord (juce::AudioPluginInstance& plugin)
 }
 } // namespace
 
-const Format formats[] = {
-    { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, TAVO_VST3_PATH, false },
-    { "VST2", [] { return std::make_unique<juce::VSTPluginFormat>(); }, TAVO_VST2_PATH, true },
-};
-
-struct PluginHost : ::testing::TestWithParam<Format>
+struct PluginHost : ::testing::TestWithParam<HostedFormat>
 {
 };
 
-INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats),
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (hostedFormats),
                           [] (const auto& testInfo) { return std::string (testInfo.param.what); });
 
 TEST_P (PluginHost, LoadPlayRestoreAndUnload)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     {
-        const Format& f = GetParam();
+        const HostedFormat& f = GetParam();
         auto format = f.make();
         auto first = load (*format, f.path);
         ASSERT_NE (first, nullptr) << f.path;
@@ -189,7 +172,7 @@ TEST_P (PluginHost, EditorOpensAtItsSizeAndClosesTwice)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     {
-        const Format& f = GetParam();
+        const HostedFormat& f = GetParam();
         auto format = f.make();
         auto plugin = load (*format, f.path);
         ASSERT_NE (plugin, nullptr) << f.path;
