@@ -1,10 +1,10 @@
 // labels: threads
 // The life a host gives an instance it switches off: built, its state set (which
 // releases it), released again and destroyed, never prepared and never processed.
-// Many instances go through it at once, restored and released on several threads;
-// none of them may start background work.
+// Many instances go through it at once, restored and released on several threads
+// while their notice fetches (at the test's closed loopback port) run; none of them
+// may start the convolution threads.
 #include "InstanceLives.h"
-#include "notifications/PluginNotifications.h"
 #include "processor/VeskProcessor.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +16,6 @@ namespace
 {
 constexpr int threadCount = 4;
 constexpr int instanceCount = 12;
-
-void switchNotificationsOff()
-{
-    corvel::CorvelSettings settings;
-    settings.loadGlobal();
-    settings.setGlobalInt (corvel::PluginNotifications::switchKey(), 0);
-    ASSERT_TRUE (settings.saveGlobal());
-}
 
 juce::MemoryBlock stateWithChanges()
 {
@@ -42,7 +34,6 @@ juce::MemoryBlock stateWithChanges()
 TEST (NeverPreparedProcessor, ManyInstancesOnSeveralThreadsStartNoBackgroundWork)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    switchNotificationsOff();
     const auto state = stateWithChanges();
 
     std::atomic<int> wrongStates { 0 };
@@ -78,7 +69,6 @@ TEST (NeverPreparedProcessor, ManyInstancesOnSeveralThreadsStartNoBackgroundWork
 TEST (NeverPreparedProcessor, ABlockAskedForBeforeThePrepareIsSilent)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    switchNotificationsOff();
     const auto state = stateWithChanges(); // the spring reverb on
 
     VeskProcessor p;
@@ -101,7 +91,6 @@ TEST (NeverPreparedProcessor, ABlockAskedForBeforeThePrepareIsSilent)
 TEST (NeverPreparedProcessor, ReleasedAndRestoredBeforeItsFirstPrepareItStillPlays)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    switchNotificationsOff();
     const auto state = stateWithChanges();
 
     VeskProcessor p;

@@ -25,15 +25,6 @@ constexpr int instanceCount = 12;
 constexpr double rate = 44100.0;
 constexpr int block = 512;
 
-// The instances built in this process fetch no notices (the maker-wide switch in this test's HOME).
-void switchNotificationsOff()
-{
-    const auto settings = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                              .getChildFile ("Velmora/Settings/Velmora.vls");
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithText ("<VELMORA_GLOBAL_SETTINGS VL-pn1=\"0\"/>\n"));
-}
-
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const char* path)
 {
     return loadPlugin (format, path, rate, block);
@@ -41,8 +32,6 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format
 
 struct NeverPreparedHost : ::testing::TestWithParam<HostedFormat>
 {
-    void SetUp() override { switchNotificationsOff(); }
-
     const juce::ScopedJuceInitialiser_GUI juce;
 };
 } // namespace
@@ -88,7 +77,6 @@ TEST_P (NeverPreparedHost, ManyInstancesRestoredReleasedAndDestroyedOnSeveralThr
 TEST (NeverPreparedHostVst2, SaysItCannotBypass)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    switchNotificationsOff();
     juce::VSTPluginFormat format;
     auto p = load (format, TAVO_VST2_PATH);
     ASSERT_NE (p, nullptr);
