@@ -1,5 +1,7 @@
 #include "widgets/CorvelKnob.h"
 
+#include "widgets/CorvelLookAndFeel.h"
+
 #include "widgets/CorvelKnobBubbles.h"
 
 #include <cmath>
@@ -29,7 +31,7 @@ constexpr int popupHideMs = 500;
 
 CorvelKnob::CorvelKnob()
     : LockLearnControl (static_cast<juce::Component&> (*this), knobMenuIds),
-      font ("CorvelKnob", "Regular", 14.0f)
+      font (CorvelLookAndFeel::makeFont (14.0f))
 {
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     valueLabel.setVisible (false);

@@ -1,5 +1,7 @@
 #include "widgets/CorvelKnobBubbles.h"
 
+#include "widgets/CorvelLookAndFeel.h"
+
 #include <cmath>
 
 namespace corvel
@@ -140,7 +142,7 @@ CorvelKnob::CorvelBubbleEditValueKnob::CorvelBubbleEditValueKnob (CorvelKnob& kn
     setWantsKeyboardFocus (true);
     editor.setMultiLine (false);
     editor.setJustification (juce::Justification::centred);
-    editor.setFont (juce::Font (14.0f));
+    editor.setFont (CorvelLookAndFeel::makeFont (14.0f));
     editor.setColour (juce::TextEditor::textColourId, juce::Colour (editTextColour));
     editor.setText ("0", juce::dontSendNotification);
     editor.setWantsKeyboardFocus (true);

@@ -1,5 +1,7 @@
 #include "widgets/CorvelMidiKeyboardComponent.h"
 
+#include "widgets/CorvelLookAndFeel.h"
+
 namespace corvel
 {
 
@@ -176,7 +178,7 @@ void CorvelMidiKeyboardComponent::drawWhiteNote (int note, juce::Graphics& g, ju
     if (text.isEmpty())
         return;
     g.setColour (textColour);
-    g.setFont (juce::Font (labelFontHeightForKeyWidth (getKeyWidth())));
+    g.setFont (CorvelLookAndFeel::makeFont (labelFontHeightForKeyWidth (getKeyWidth())));
     g.drawText (text, juce::Rectangle<float> (x + 1.0f, y, juce::jmax (0.0f, w - 1.0f), juce::jmax (0.0f, h - 2.0f)),
                 juce::Justification::centredBottom, false);
 }
