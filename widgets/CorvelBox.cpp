@@ -124,18 +124,7 @@ void CorvelBox::reloadLockImage()
 void CorvelBox::rebuildPopupMenu()
 {
     contextMenu.clear();
-    if (learnEnabled)
-    {
-        if (lockEnabled)
-        {
-            addParameterLockItems (contextMenu, true);
-            contextMenu.addSeparator();
-        }
-        addMidiLearnSubmenu (contextMenu);
-        contextMenu.addSeparator();
-    }
-    else if (lockEnabled)
-        addParameterLockItems (contextMenu, false);
+    addLockThenLearnItems (contextMenu);
 }
 
 void CorvelBox::menuItemChosen (int resultId)

@@ -109,18 +109,7 @@ void CorvelButton::setParameterLocked (bool shouldBeLocked)
 void CorvelButton::rebuildPopupMenu()
 {
     contextMenu.clear();
-    if (learnEnabled)
-    {
-        if (lockEnabled)
-        {
-            addParameterLockItems (contextMenu, true);
-            contextMenu.addSeparator();
-        }
-        addMidiLearnSubmenu (contextMenu);
-        contextMenu.addSeparator();
-    }
-    else if (lockEnabled)
-        addParameterLockItems (contextMenu, false);
+    addLockThenLearnItems (contextMenu);
 }
 
 void CorvelButton::menuItemChosen (int resultId)

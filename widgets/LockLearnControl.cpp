@@ -166,6 +166,23 @@ void LockLearnControl::addMidiLearnSubmenu (juce::PopupMenu& menu) const
     menu.addSubMenu ("MIDI Learn", learn);
 }
 
+void LockLearnControl::addLockThenLearnItems (juce::PopupMenu& menu) const
+{
+    if (! learnEnabled)
+    {
+        if (lockEnabled)
+            addParameterLockItems (menu, false);
+        return;
+    }
+    if (lockEnabled)
+    {
+        addParameterLockItems (menu, true);
+        menu.addSeparator();
+    }
+    addMidiLearnSubmenu (menu);
+    menu.addSeparator();
+}
+
 bool LockLearnControl::applyLockLearnResult (int resultId)
 {
     if (resultId == 0)

@@ -64,6 +64,10 @@ protected:
     // The "MIDI Learn" submenu for the current learn state; always added.
     void addMidiLearnSubmenu (juce::PopupMenu& menu) const;
 
+    // The selector's and the button's menu: with learning, the lock submenu and the
+    // learn submenu, each followed by a separator; without, the lock items straight.
+    void addLockThenLearnItems (juce::PopupMenu& menu) const;
+
     // Applies the shared ids and sends their message; false for any other id.
     bool applyLockLearnResult (int resultId);
 
