@@ -1,7 +1,8 @@
 // labels: gui
-// A fader's film strip is taller than a GPU texture may be. With OpenGL on, the
-// knob must still draw its frame; a test draws through the OpenGL renderer inside
-// a real context (Mesa's software driver under the test display).
+// A fader's film strip is taller than a GPU texture may be (Mesa's software driver
+// allows 16384 pixels and draws nothing of a taller image). With OpenGL on, the
+// knob must still draw its frame: the test draws through the OpenGL renderer
+// inside a real context under the test display.
 #include "WidgetTestSupport.h"
 #include "widgets/CorvelKnob.h"
 
@@ -11,6 +12,17 @@
 
 using namespace corvel;
 using namespace tavo::test;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa's driver is loaded and unloaded again inside this process and leaves
+// allocations behind in the module it unloaded, which the leak checker can
+// neither name nor suppress. Leak checking is off for this one program; the
+// address checks stay on.
+extern "C" int __lsan_is_turned_off()
+{
+    return 1;
+}
+#endif
 
 namespace
 {
@@ -40,21 +52,13 @@ struct FrameProbe : juce::OpenGLRenderer
         }
         knobPixel = viaKnob.getPixelAt (w / 2, h / 2);
 
-        // The whole strip handed to the renderer, as a plain drawing would.
-        juce::Image whole (juce::OpenGLImageType().create (juce::Image::ARGB, w, h, true));
-        {
-            juce::Graphics g (whole);
-            g.drawImageAt (*strip, 0, -(k.getFrameIndex() * h));
-        }
-        wholeStripPixel = whole.getPixelAt (w / 2, h / 2);
         probed.store (true);
     }
 
     std::atomic<int> maxTextureSize { 0 };
     std::atomic<CorvelKnob*> knob { nullptr };
-    const juce::Image* strip = nullptr;
     std::atomic<bool> probed { false };
-    juce::Colour knobPixel, wholeStripPixel;
+    juce::Colour knobPixel;
 };
 } // namespace
 
@@ -90,7 +94,6 @@ TEST_F (FilmStripOpenGL, AStripTallerThanTheTextureLimitDrawsItsFrame)
     fader.setup (nullptr, strip, frames, 0, 0, juce::Slider::LinearVertical);
     fader.setKnobValue (1.0, juce::dontSendNotification);
     ASSERT_EQ (fader.getFrameIndex(), frames - 1);
-    probe.strip = &strip;
     probe.knob.store (&fader);
 
     const auto probed = runMessageLoopUntil ([&] { return probe.probed.load(); }, 10000);
@@ -101,7 +104,4 @@ TEST_F (FilmStripOpenGL, AStripTallerThanTheTextureLimitDrawsItsFrame)
     EXPECT_TRUE (std::abs (probe.knobPixel.getRed() - expected.getRed()) <= 2
                  && std::abs (probe.knobPixel.getGreen() - expected.getGreen()) <= 2 && probe.knobPixel.getAlpha() == 255)
         << "drawn " << describeColour (probe.knobPixel) << ", frame colour " << describeColour (expected);
-    std::cout << "texture limit " << probe.maxTextureSize.load() << ", strip " << strip.getHeight()
-              << " pixels tall; the whole strip drawn directly gives " << describeColour (probe.wholeStripPixel)
-              << " at the last frame\n";
 }
