@@ -28,21 +28,28 @@ void VoiceNoise::setSampleRate (float oversampledRate) noexcept
 
 void VoiceNoise::renderBlock (float* block, float level) noexcept
 {
+    // Locals: stores into the block could otherwise alias the members.
     const float a = smoothing;
+    const uint32_t step = clockStep;
+    uint32_t clock = clockAccumulator, bits = lfsr;
+    float v = value, y1 = smoothed1, y2 = smoothed2;
     for (int i = 0; i < subBlockSize; ++i)
     {
-        const uint32_t before = clockAccumulator;
-        clockAccumulator += clockStep;
-        if (clockAccumulator < before) // carry: one noise tick
+        const uint32_t before = clock;
+        clock += step;
+        if (clock < before) // carry: one noise tick
         {
-            const bool top = (lfsr & lfsrTopBit) != 0;
-            value = top ? level : -level;
-            lfsr <<= 1;
-            if (top)
-                lfsr ^= lfsrTaps;
+            const bool top = (bits & lfsrTopBit) != 0;
+            v = top ? level : -level;
+            bits = (bits << 1) ^ (top ? lfsrTaps : 0u);
         }
-        smoothed1 += a * (value - smoothed1);
-        smoothed2 += a * (smoothed1 - smoothed2);
-        block[i] += smoothed2;
+        y1 += a * (v - y1);
+        y2 += a * (y1 - y2);
+        block[i] += y2;
     }
+    clockAccumulator = clock;
+    lfsr = bits;
+    value = v;
+    smoothed1 = y1;
+    smoothed2 = y2;
 }
