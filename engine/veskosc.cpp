@@ -173,54 +173,65 @@ void VeskOsc::render (float* destination) noexcept
     constexpr bool hasPulse = variant == pulse || variant == sawAndPulse;
     constexpr float wrapResidualScale = variant == sawAndPulse ? -2.0f : -1.0f;
 
-    for (int i = 0; i < subBlockSize; ++i)
-    {
-        const uint8_t p = position;
-        phase += increment;
+    // Locals for the loop: stores into the ring and the block could otherwise alias
+    // the members. The sub step, once per cycle, works on the members.
+    const float inc = increment, rows = rowsPerPhase;
+    const float edge = std::max (inc, pulseWidth);
+    float ph = phase, pulseLevel = pulseState, sub = subValue;
+    bool halfCyclePending = armed;
+    uint8_t p = position;
 
-        if (armed && phase >= 0.5f)
+    for (int i = 0; i < subBlockSize; ++i, ++p)
+    {
+        ph += inc;
+
+        if (halfCyclePending && ph >= 0.5f)
         {
-            subStep (p, BlepTable::rowFor ((phase - 0.5f) * rowsPerPhase));
-            armed = false;
+            subStep (p, BlepTable::rowFor ((ph - 0.5f) * rows));
+            sub = subValue;
+            halfCyclePending = false;
         }
 
         if constexpr (hasPulse)
         {
-            const float edge = std::max (increment, pulseWidth);
-            if (pulseState < 0.0f && phase >= edge)
+            if (pulseLevel < 0.0f && ph >= edge)
             {
-                addResidual (p, BlepTable::rowFor ((phase - edge) * rowsPerPhase), 1.0f);
-                pulseState = 0.5f;
+                addResidual (p, BlepTable::rowFor ((ph - edge) * rows), 1.0f);
+                pulseLevel = 0.5f;
             }
         }
 
         if constexpr (variant == subOnly)
         {
-            if (phase > 1.0f)
+            if (ph > 1.0f)
             {
-                phase -= 1.0f;
-                armed = true;
+                ph -= 1.0f;
+                halfCyclePending = true;
             }
         }
-        else if (phase >= 1.0f)
+        else if (ph >= 1.0f)
         {
-            phase -= 1.0f;
-            armed = true;
-            addResidual (p, BlepTable::rowFor (phase * rowsPerPhase), wrapResidualScale);
-            pulseState = -0.5f;
+            ph -= 1.0f;
+            halfCyclePending = true;
+            addResidual (p, BlepTable::rowFor (ph * rows), wrapResidualScale);
+            pulseLevel = -0.5f;
         }
 
-        float naive = subValue;
+        float naive = sub;
         if constexpr (variant == saw || variant == sawAndPulse)
-            naive += phase - 0.5f;
+            naive += ph - 0.5f;
         if constexpr (hasPulse)
-            naive += pulseState;
+            naive += pulseLevel;
         ring[static_cast<uint8_t> (p + naiveLeadSamples)] += naive;
 
         destination[i] = ring[p];
         ring[p] = 0.0f;
-        ++position;
     }
+
+    phase = ph;
+    pulseState = pulseLevel;
+    armed = halfCyclePending;
+    position = p;
 }
 
 void VeskOsc::renderBlock (float* destination, int variant) noexcept
