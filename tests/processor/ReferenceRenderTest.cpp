@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <vector>
 
 namespace
@@ -209,6 +210,9 @@ TEST_F (ReferenceRender, EveryScenarioMatchesItsRecordingWithinTheGuard)
                 worstAt = i;
             }
         }
+        if (worst > 0.0f)
+            std::cout << s.name << ": within the guard but not bit-identical, worst "
+                      << 20.0 * std::log10 (static_cast<double> (worst)) << " dB\n";
         EXPECT_LE (worst, guard) << "worst at sample " << worstAt << ": "
                                  << 20.0 * std::log10 (std::max (1.0e-30, static_cast<double> (worst))) << " dB";
         // A scenario that renders silence or noise floor pins nothing of the voices.
