@@ -277,15 +277,31 @@ void VeskEngine::renderVoices (float* destination) noexcept
     context.dcoLfoDepthScale = dcoLfoDepthScale;
     context.velocityToFilterEnvelope = velocityToFilterEnvelope;
 
+    // Active voices render in groups (their filters share SIMD lanes), each added to
+    // the mix in voice order.
+    VeskVoice* group[VeskVoice::maxGroup] {};
+    float* blocks[VeskVoice::maxGroup] {};
+    for (int k = 0; k < VeskVoice::maxGroup; ++k)
+        blocks[k] = voiceBuffers[k];
+    int grouped = 0;
+    auto renderGrouped = [&] {
+        VeskVoice::renderGroup (group, blocks, grouped, context);
+        for (int k = 0; k < grouped; ++k)
+            for (int i = 0; i < subBlockSize; ++i)
+                destination[i] += blocks[k][i];
+        grouped = 0;
+    };
     for (int v = 0; v < voiceCount; ++v)
     {
         auto& voice = voices[static_cast<size_t> (v)];
         if (voice.isActive() == 0)
             continue;
-        voice.renderBlock (voiceBuffer, context);
-        for (int i = 0; i < subBlockSize; ++i)
-            destination[i] += voiceBuffer[i];
+        group[grouped++] = &voice;
+        if (grouped == VeskVoice::maxGroup)
+            renderGrouped();
     }
+    if (grouped > 0)
+        renderGrouped();
 
     highPass.process (destination, params.values[HPF]);
     applyOutputStage (destination);

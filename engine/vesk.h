@@ -146,6 +146,6 @@ private:
     // Buffers
     uint32_t fifoReadIndex = subBlockSize;   // subBlockSize means empty
     float fifo[subBlockSize] {};
-    float voiceBuffer[subBlockSize] {};
+    float voiceBuffers[VeskVoice::maxGroup][subBlockSize] {};
     float oversampledScratch[maxOversampling * subBlockSize] {};
 };

@@ -331,6 +331,14 @@ void VeskVoice::applyAmplifier (float* block, float target) noexcept
 
 void VeskVoice::renderBlock (float* destination, const VoiceBlockContext& context) noexcept
 {
+    renderSource (destination, context);
+    filter.process (destination);
+    applyAmplifier (destination, amplifierTarget());
+    restarted = false;
+}
+
+void VeskVoice::renderSource (float* destination, const VoiceBlockContext& context) noexcept
+{
     using namespace EngineRow;
     const EngineParameterStore& p = *params;
 
@@ -346,6 +354,7 @@ void VeskVoice::renderBlock (float* destination, const VoiceBlockContext& contex
 
     const float e1 = envelope1.step (*context.envelope1Rates);
     const float e2 = envelope2.step (*context.envelope2Rates);
+    envelope1Output = e1;
 
     oscillator.setPitch (computePitch (p, context, lfo));
     oscillator.setPulseWidth (computePulseWidth (p, context, lfo, lfoFade, e1, e2));
@@ -378,17 +387,38 @@ void VeskVoice::renderBlock (float* destination, const VoiceBlockContext& contex
             filter.snapAndExcite();
         --restartCountdown; // rests at -1 until the next restart
     }
+}
 
-    filter.process (destination);
+float VeskVoice::amplifierTarget() noexcept
+{
+    using namespace EngineRow;
+    const EngineParameterStore& p = *params;
 
     if (gate - gateLevel >= 0.0f)
         gateLevel += (gate - gateLevel) * gateAttack;
     else
         gateLevel *= gateRelease;
 
-    const float source = p.getByte (VCAMODE) == 1 ? e1 : gateLevel;
-    const float target = source * velocityLevel * p.get (VCALEVEL) * 0.1f * variation.amplitudeFactor * amplifierHeadroom;
-    applyAmplifier (destination, target);
+    const float source = p.getByte (VCAMODE) == 1 ? envelope1Output : gateLevel;
+    return source * velocityLevel * p.get (VCALEVEL) * 0.1f * variation.amplitudeFactor * amplifierHeadroom;
+}
 
-    restarted = false;
+void VeskVoice::renderGroup (VeskVoice* const* voices, float* const* blocks, int count,
+                             const VoiceBlockContext& context) noexcept
+{
+    // Sources one voice after the other, in order: they share the LFO's ramp.
+    VoiceFilter* filters[maxGroup] {};
+    for (int v = 0; v < count; ++v)
+    {
+        voices[v]->renderSource (blocks[v], context);
+        filters[v] = &voices[v]->filter;
+    }
+
+    VoiceFilter::processSeveral (filters, blocks, count);
+
+    for (int v = 0; v < count; ++v)
+    {
+        voices[v]->applyAmplifier (blocks[v], voices[v]->amplifierTarget());
+        voices[v]->restarted = false;
+    }
 }

@@ -95,6 +95,12 @@ public:
 
     // Writes subBlockSize samples at the oversampled rate.
     void renderBlock (float* destination, const VoiceBlockContext& context) noexcept;
+    // The same for up to maxGroup voices, their filters side by side in SIMD lanes;
+    // each block gets exactly the samples renderBlock would give it. The voices'
+    // shared state (the LFO's ramp) is stepped in the order given.
+    static constexpr int maxGroup = 32;
+    static void renderGroup (VeskVoice* const* voices, float* const* blocks, int count,
+                             const VoiceBlockContext& context) noexcept;
 
     // Note state, written by the engine's note handling.
     int note = 60;
@@ -122,6 +128,10 @@ private:
                              float lfo, float lfoFade, float e1, float e2) const noexcept;
     float computeCutoffHz (const EngineParameterStore& p, const VoiceBlockContext& c,
                            float lfo, float lfoFade, float e1, float e2) const noexcept;
+    // One block in three steps: envelopes, oscillator, noise and the filter's
+    // settings; the filter; then the gate level and the amplifier's target.
+    void renderSource (float* destination, const VoiceBlockContext& context) noexcept;
+    float amplifierTarget() noexcept;
     void applyAmplifier (float* block, float target) noexcept;
 
     VeskOsc oscillator;
@@ -134,4 +144,5 @@ private:
     float gateAttack = 0.0f;           // per block
     float gateRelease = 0.0f;          // per block
     int32_t restartCountdown = -1;     // blocks until the filter's excitation; -1 none pending
+    float envelope1Output = 0.0f;      // envelope 1's level of the block being rendered
 };

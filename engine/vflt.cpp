@@ -1,10 +1,13 @@
 #include "engine/vflt.h"
 
 #include "engine/blocksize.h"
+#include "engine/filterlanes.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -21,12 +24,9 @@ constexpr float baseResonanceScale = 4.4f;
 constexpr float resonanceScalePerStep = 0.03f;
 constexpr float gainPerFeedback = 0.15f;
 constexpr float baseGain = 0.45f;
-constexpr float inputScale = 0.6f;
 constexpr float smoothingPerSampleAt44k = 0.006f;
 constexpr float excitation = 1.0f / 32.0f;
 
-constexpr float positiveKnee = 1.2f, positiveLimit = 2.28f, positiveCeiling = 1.74f, positiveCurvature = 0.46296299f;
-constexpr float negativeKnee = -1.3f, negativeLimit = -2.62f, negativeFloor = -1.96f, negativeCurvature = -0.37878782f;
 
 // Endpoint slope of a monotone cubic: three-point estimate, kept on the side of the
 // data (MATLAB's pchip rule).
@@ -141,50 +141,134 @@ void VoiceFilter::setCutoff (float cutoffHz, float resonance) noexcept
     gainTarget = feedbackTarget * gainPerFeedback + baseGain;
 }
 
+namespace
+{
+// Checked once at start-up, in a source built for every x86-64 CPU.
+const bool cpuHasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+// One lane: the reference the vector builds follow.
+struct ScalarOps
+{
+    using V = float;
+    static constexpr int width = 1;
+    static V zero() noexcept { return 0.0f; }
+    static V set (float x) noexcept { return x; }
+    static V load (const float* p) noexcept { return *p; }
+    static void store (float* p, V v) noexcept { *p = v; }
+    static V add (V a, V b) noexcept { return a + b; }
+    static V sub (V a, V b) noexcept { return a - b; }
+    static V mul (V a, V b) noexcept { return a * b; }
+    static V max (V a, V b) noexcept { return a > b ? a : b; } // as maxps: b when unordered
+    static V min (V a, V b) noexcept { return a < b ? a : b; } // as minps
+    static bool greaterOrEqual (V a, V b) noexcept { return a >= b; }
+    static bool lessOrEqual (V a, V b) noexcept { return a <= b; }
+    static bool bitOr (bool a, bool b) noexcept { return a || b; }
+    static V select (bool m, V a, V b) noexcept { return m ? a : b; }
+};
+
+// Four lanes; SSE2 is part of every x86-64 CPU.
+struct SseOps
+{
+    using V = __m128;
+    static constexpr int width = 4;
+    static V zero() noexcept { return _mm_setzero_ps(); }
+    static V set (float x) noexcept { return _mm_set1_ps (x); }
+    static V load (const float* p) noexcept { return _mm_load_ps (p); }
+    static void store (float* p, V v) noexcept { _mm_store_ps (p, v); }
+    static V add (V a, V b) noexcept { return _mm_add_ps (a, b); }
+    static V sub (V a, V b) noexcept { return _mm_sub_ps (a, b); }
+    static V mul (V a, V b) noexcept { return _mm_mul_ps (a, b); }
+    static V max (V a, V b) noexcept { return _mm_max_ps (a, b); }
+    static V min (V a, V b) noexcept { return _mm_min_ps (a, b); }
+    static V greaterOrEqual (V a, V b) noexcept { return _mm_cmpge_ps (a, b); }
+    static V lessOrEqual (V a, V b) noexcept { return _mm_cmple_ps (a, b); }
+    static V bitOr (V a, V b) noexcept { return _mm_or_ps (a, b); }
+    static V select (V m, V a, V b) noexcept { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); }
+};
+} // namespace
+
 float VoiceFilter::clip (float v) noexcept
 {
-    if (v > positiveKnee)
+    return filter_lanes::clip<ScalarOps> (v);
+}
+
+template <int lanes>
+void VoiceFilter::gather (FilterLanes<lanes>& f, VoiceFilter* const* filters, float* const* blocks, int count,
+                          int paddedCount) noexcept
+{
+    for (int k = 0; k < count; ++k)
     {
-        if (v >= positiveLimit)
-            return positiveCeiling;
-        const float d = v - positiveKnee;
-        return v - d * d * positiveCurvature;
+        const VoiceFilter& v = *filters[k];
+        f.s1[k] = v.s1; f.s2[k] = v.s2; f.s3[k] = v.s3; f.s4[k] = v.s4;
+        f.previousInput[k] = v.previousInput;
+        f.feedback[k] = v.feedback; f.coefficient[k] = v.coefficient; f.gain[k] = v.gain;
+        f.feedbackTarget[k] = v.feedbackTarget; f.coefficientTarget[k] = v.coefficientTarget;
+        f.gainTarget[k] = v.gainTarget; f.smoothingStep[k] = v.smoothingStep;
+        for (int i = 0; i < subBlockSize; ++i)
+            f.samples[i][k] = blocks[k][i];
     }
-    if (v < negativeKnee)
+    // Lanes that fill up the last vector run on silence and are never read back.
+    for (int k = count; k < paddedCount; ++k)
     {
-        if (v <= negativeLimit)
-            return negativeFloor;
-        const float d = v - negativeKnee;
-        return v - d * d * negativeCurvature;
+        f.s1[k] = f.s2[k] = f.s3[k] = f.s4[k] = f.previousInput[k] = 0.0f;
+        f.feedback[k] = f.coefficient[k] = f.gain[k] = 0.0f;
+        f.feedbackTarget[k] = f.coefficientTarget[k] = f.gainTarget[k] = f.smoothingStep[k] = 0.0f;
+        for (int i = 0; i < subBlockSize; ++i)
+            f.samples[i][k] = 0.0f;
     }
-    return v;
+}
+
+template <int lanes>
+void VoiceFilter::scatter (const FilterLanes<lanes>& f, VoiceFilter* const* filters, float* const* blocks, int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        VoiceFilter& v = *filters[k];
+        v.s1 = f.s1[k]; v.s2 = f.s2[k]; v.s3 = f.s3[k]; v.s4 = f.s4[k];
+        v.previousInput = f.previousInput[k];
+        v.feedback = f.feedback[k]; v.coefficient = f.coefficient[k]; v.gain = f.gain[k];
+        for (int i = 0; i < subBlockSize; ++i)
+            blocks[k][i] = f.samples[i][k];
+    }
 }
 
 void VoiceFilter::process (float* block) noexcept
 {
-    float a1 = s1, a2 = s2, a3 = s3, a4 = s4, prev = previousInput;
-    float fb = feedback, c = coefficient, g = gain;
-    const float step = smoothingStep;
+    VoiceFilter* const self[1] = { this };
+    float* const blocks[1] = { block };
+    FilterLanes<1> f;
+    gather (f, self, blocks, 1, 1);
+    filter_lanes::process<ScalarOps, 1> (f, 0);
+    scatter (f, self, blocks, 1);
+}
 
-    for (int i = 0; i < subBlockSize; ++i)
+void VoiceFilter::processSeveral (VoiceFilter* const* filters, float* const* blocks, int count) noexcept
+{
+    count = std::min (count, maxFilterLanes);
+    if (count <= 0)
+        return;
+
+    FilterLanes<maxFilterLanes> f;
+    constexpr int widest = 8;
+    gather (f, filters, blocks, count, std::min (maxFilterLanes, (count + widest - 1) / widest * widest));
+
+    if (cpuHasAvx)
+        processFilterLanesAvx (f, count);
+    else
     {
-        fb += (feedbackTarget - fb) * step;
-        c += (coefficientTarget - c) * step;
-        g += (gainTarget - g) * step;
-
-        const float scaled = inputScale * block[i];
-        const float u = clip (prev + scaled - fb * a4);
-        prev = scaled;
-
-        a1 = clip (a1 + c * (u - a1));
-        a2 = clip (a2 + c * (a1 - a2));
-        a3 = clip (a3 + c * (a2 - a3));
-        a4 += c * (a3 - a4);
-        block[i] = a4 * g;
+        // Two groups of four side by side, then one, as the AVX build does with eight.
+        int first = 0;
+        for (; first + 8 <= count; first += 8)
+            filter_lanes::process<SseOps, 2> (f, first);
+        if (first < count)
+            filter_lanes::process<SseOps, 1> (f, first);
+        if (first + 4 < count)
+            filter_lanes::process<SseOps, 1> (f, first + 4);
     }
-
-    s1 = a1; s2 = a2; s3 = a3; s4 = a4; previousInput = prev;
-    feedback = fb; coefficient = c; gain = g;
+    scatter (f, filters, blocks, count);
 }
 
 void VoiceFilter::restart() noexcept

@@ -6,6 +6,8 @@
 
 #include <array>
 
+template <int lanes> struct FilterLanes;
+
 // Filter coefficient by normalised frequency 0..0.25 in steps of 1/1024.
 // A monotone cubic through fixed anchors; built once per process.
 struct FilterCoefficientTable
@@ -27,6 +29,9 @@ public:
 
     // In place, subBlockSize samples.
     void process (float* block) noexcept;
+    // Up to 32 filters, each on its own block, side by side in SIMD lanes (eight to a
+    // vector with AVX, four with SSE2): each block gets exactly what process() gives it.
+    static void processSeveral (VoiceFilter* const* filters, float* const* blocks, int count) noexcept;
 
     // A note (re)started: the coefficient only glides upwards from here, feedback and
     // gain jump to their targets.
@@ -44,6 +49,11 @@ public:
 
 private:
     void excite() noexcept;
+    template <int lanes>
+    static void gather (FilterLanes<lanes>& f, VoiceFilter* const* filters, float* const* blocks, int count,
+                        int paddedCount) noexcept;
+    template <int lanes>
+    static void scatter (const FilterLanes<lanes>& f, VoiceFilter* const* filters, float* const* blocks, int count) noexcept;
 
     float s1 = 0.5f, s2 = -0.25f, s3 = 0.125f, s4 = -0.0625f;
     float previousInput = 0.03125f; // the scaled input of the last sample
