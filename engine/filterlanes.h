@@ -33,6 +33,10 @@ template <typename Ops>
 [[gnu::always_inline]] inline typename Ops::V clip (typename Ops::V v) noexcept
 {
     using O = Ops;
+    // Mostly every lane lies between the knees, where the curve is the identity: a
+    // well-predicted branch then keeps the curve's arithmetic off the filter's chain.
+    if (! O::any (O::bitOr (O::greaterThan (v, O::set (positiveKnee)), O::lessThan (v, O::set (negativeKnee)))))
+        return v;
     const auto zero = O::zero();
     const auto up = O::max (zero, O::sub (v, O::set (positiveKnee)));
     const auto down = O::min (zero, O::sub (v, O::set (negativeKnee)));

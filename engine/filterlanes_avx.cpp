@@ -22,7 +22,10 @@ struct AvxOps
     static V min (V a, V b) noexcept { return _mm256_min_ps (a, b); }
     static V greaterOrEqual (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
     static V lessOrEqual (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LE_OQ); }
+    static V greaterThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+    static V lessThan (V a, V b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
     static V bitOr (V a, V b) noexcept { return _mm256_or_ps (a, b); }
+    static bool any (V m) noexcept { return _mm256_movemask_ps (m) != 0; }
     static V select (V m, V a, V b) noexcept { return _mm256_blendv_ps (b, a, m); }
 };
 } // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace
 {
 constexpr int numCutoffAnchors = 11;
@@ -416,9 +418,54 @@ void VeskVoice::renderGroup (VeskVoice* const* voices, float* const* blocks, int
 
     VoiceFilter::processSeveral (filters, blocks, count);
 
-    for (int v = 0; v < count; ++v)
-    {
+    int v = 0;
+    for (; v + 4 <= count; v += 4)
+        applyAmplifierFour (voices + v, blocks + v);
+    for (; v < count; ++v)
         voices[v]->applyAmplifier (blocks[v], voices[v]->amplifierTarget());
+
+    for (v = 0; v < count; ++v)
         voices[v]->restarted = false;
+}
+
+void VeskVoice::applyAmplifierFour (VeskVoice* const* voices, float* const* blocks) noexcept
+{
+    // Each voice's amplitude is its own serial chain; four of them share SSE2 lanes,
+    // lane by lane with the arithmetic of applyAmplifier.
+    alignas (16) float amplitude[4], target[4], coefficient[4], ramp[4], gateOpen[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        VeskVoice& voice = *voices[k];
+        target[k] = voice.amplifierTarget();
+        amplitude[k] = voice.amplitudeLevel;
+        coefficient[k] = voice.smoothingCoefficient;
+        ramp[k] = (target[k] - amplitude[k]) / static_cast<float> (subBlockSize);
+        gateOpen[k] = voice.gate;
     }
+    __m128 amp = _mm_load_ps (amplitude);
+    const __m128 t = _mm_load_ps (target), c = _mm_load_ps (coefficient), r = _mm_load_ps (ramp);
+    const __m128 smoothed = _mm_cmpgt_ps (_mm_load_ps (gateOpen), _mm_setzero_ps());
+
+    for (int i = 0; i < subBlockSize; i += 4)
+    {
+        __m128 x0 = _mm_loadu_ps (blocks[0] + i), x1 = _mm_loadu_ps (blocks[1] + i);
+        __m128 x2 = _mm_loadu_ps (blocks[2] + i), x3 = _mm_loadu_ps (blocks[3] + i);
+        _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
+        for (__m128* x : { &x0, &x1, &x2, &x3 })
+        {
+            const __m128 towards = _mm_add_ps (amp, _mm_mul_ps (_mm_sub_ps (t, amp), c));
+            const __m128 linear = _mm_add_ps (amp, r);
+            amp = _mm_or_ps (_mm_and_ps (smoothed, towards), _mm_andnot_ps (smoothed, linear));
+            *x = _mm_mul_ps (*x, amp);
+        }
+        _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
+        _mm_storeu_ps (blocks[0] + i, x0);
+        _mm_storeu_ps (blocks[1] + i, x1);
+        _mm_storeu_ps (blocks[2] + i, x2);
+        _mm_storeu_ps (blocks[3] + i, x3);
+    }
+
+    _mm_store_ps (amplitude, amp);
+    for (int k = 0; k < 4; ++k)
+        voices[k]->amplitudeLevel = amplitude[k];
 }

@@ -133,6 +133,7 @@ private:
     void renderSource (float* destination, const VoiceBlockContext& context) noexcept;
     float amplifierTarget() noexcept;
     void applyAmplifier (float* block, float target) noexcept;
+    static void applyAmplifierFour (VeskVoice* const* voices, float* const* blocks) noexcept;
 
     VeskOsc oscillator;
     VoiceNoise noise;

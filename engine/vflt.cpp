@@ -165,7 +165,10 @@ struct ScalarOps
     static V min (V a, V b) noexcept { return a < b ? a : b; } // as minps
     static bool greaterOrEqual (V a, V b) noexcept { return a >= b; }
     static bool lessOrEqual (V a, V b) noexcept { return a <= b; }
+    static bool greaterThan (V a, V b) noexcept { return a > b; }
+    static bool lessThan (V a, V b) noexcept { return a < b; }
     static bool bitOr (bool a, bool b) noexcept { return a || b; }
+    static bool any (bool m) noexcept { return m; }
     static V select (bool m, V a, V b) noexcept { return m ? a : b; }
 };
 
@@ -185,7 +188,10 @@ struct SseOps
     static V min (V a, V b) noexcept { return _mm_min_ps (a, b); }
     static V greaterOrEqual (V a, V b) noexcept { return _mm_cmpge_ps (a, b); }
     static V lessOrEqual (V a, V b) noexcept { return _mm_cmple_ps (a, b); }
+    static V greaterThan (V a, V b) noexcept { return _mm_cmpgt_ps (a, b); }
+    static V lessThan (V a, V b) noexcept { return _mm_cmplt_ps (a, b); }
     static V bitOr (V a, V b) noexcept { return _mm_or_ps (a, b); }
+    static bool any (V m) noexcept { return _mm_movemask_ps (m) != 0; }
     static V select (V m, V a, V b) noexcept { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); }
 };
 } // namespace
