@@ -1,32 +1,34 @@
-// The whole instrument per block: 32 voices, both chorus modes and all four
-// effects on. "realtime" is seconds of audio rendered per second of CPU.
+// The whole instrument per block, as a host runs it. "realtime" is seconds of audio
+// rendered per second of CPU on the calling thread (the spring reverb's tail stage
+// runs on its own background thread, which the block waits for).
+//   wholeInstrument: 32 voices, both chorus lines and all four effects on;
+//   defaultPatch16Voices: sixteen held notes on the default patch, played polyphonic;
+//   idleInstance: the default patch with no notes (hiss and chorus still run).
+// Each is measured at 48 kHz; the figures are the 512-sample blocks.
 #include "processor/VeskProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-void wholeInstrument (benchmark::State& state)
+constexpr double rate = 48000.0;
+
+void setOn (VeskProcessor& p, int index, float normalised = 1.0f)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const double rate = 48000.0;
-    const int block = static_cast<int> (state.range (0));
+    p.getParameterMember (index)->setValueNotifyingHost (normalised);
+}
 
-    VeskProcessor p;
-    for (int enable : { VeskParam::echoEnable, VeskParam::driveEnable, VeskParam::phaserEnable, VeskParam::springEnable,
-                        VeskParam::chorus1, VeskParam::chorus2 })
-        p.getParameterMember (enable)->setValueNotifyingHost (1.0f);
-    p.getParameterMember (VeskParam::voices)->setValueNotifyingHost (1.0f);
-    p.getParameterMember (VeskParam::monophonic)->setValueNotifyingHost (0.0f);
-    p.getParameterMember (VeskParam::env1Sustain)->setValueNotifyingHost (1.0f);
-    p.setPlayConfigDetails (0, 2, rate, block);
-    p.prepareToPlay (rate, block);
-
+void run (benchmark::State& state, VeskProcessor& p, int block, const juce::MidiBuffer& notes)
+{
     juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer notes;
-    for (int note = 36; note < 68; ++note)
-        notes.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
-    p.processBlock (buffer, notes);
+    juce::MidiBuffer first (notes);
+    p.processBlock (buffer, first);
+    // Past the attacks and the parameter ramps.
+    for (int warmUp = 0; warmUp < 32; ++warmUp)
+    {
+        juce::MidiBuffer none;
+        p.processBlock (buffer, none);
+    }
 
     for (auto _ : state)
     {
@@ -37,7 +39,61 @@ void wholeInstrument (benchmark::State& state)
     state.counters["realtime"] = benchmark::Counter (static_cast<double> (state.iterations()) * block / rate,
                                                      benchmark::Counter::kIsRate);
 }
+
+juce::MidiBuffer heldNotes (int lowest, int count)
+{
+    juce::MidiBuffer notes;
+    for (int note = lowest; note < lowest + count; ++note)
+        notes.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (100)), 0);
+    return notes;
+}
+
+void prepare (VeskProcessor& p, int block)
+{
+    p.setPlayConfigDetails (0, 2, rate, block);
+    p.prepareToPlay (rate, block);
+}
+
+void wholeInstrument (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const int block = static_cast<int> (state.range (0));
+
+    VeskProcessor p;
+    for (int enable : { VeskParam::echoEnable, VeskParam::driveEnable, VeskParam::phaserEnable, VeskParam::springEnable,
+                        VeskParam::chorus1, VeskParam::chorus2 })
+        setOn (p, enable);
+    setOn (p, VeskParam::voices);
+    setOn (p, VeskParam::monophonic, 0.0f);
+    setOn (p, VeskParam::env1Sustain);
+    prepare (p, block);
+    run (state, p, block, heldNotes (36, 32));
+}
+
+void defaultPatch16Voices (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const int block = static_cast<int> (state.range (0));
+
+    VeskProcessor p;
+    setOn (p, VeskParam::voices);
+    setOn (p, VeskParam::monophonic, 0.0f);
+    prepare (p, block);
+    run (state, p, block, heldNotes (48, 16));
+}
+
+void idleInstance (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const int block = static_cast<int> (state.range (0));
+
+    VeskProcessor p;
+    prepare (p, block);
+    run (state, p, block, {});
+}
 } // namespace
 
-BENCHMARK (wholeInstrument)->Arg (64)->Arg (256)->Arg (1024)->Unit (benchmark::kMicrosecond);
+BENCHMARK (wholeInstrument)->Arg (64)->Arg (512)->Arg (1024)->Unit (benchmark::kMicrosecond);
+BENCHMARK (defaultPatch16Voices)->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (idleInstance)->Arg (512)->Unit (benchmark::kMicrosecond);
 BENCHMARK_MAIN();
