@@ -76,6 +76,14 @@ void Downsampler::setFactor (int newFactor) noexcept
     std::fill (std::begin (pipeline), std::end (pipeline), 0.0f);
 }
 
+bool Downsampler::isSettled() const noexcept
+{
+    for (float partialSum : pipeline)
+        if (partialSum != 0.0f)
+            return false;
+    return true;
+}
+
 void Downsampler::process (const float* input, float* output) noexcept
 {
     // acc[n] collects output n of this block; acc[16..43] become the next pipeline.

@@ -45,6 +45,8 @@ public:
 
     // factor x subBlockSize inputs, subBlockSize outputs.
     void process (const float* input, float* output) noexcept;
+    // Every pending partial sum is 0: silent input gives silent output and leaves it so.
+    bool isSettled() const noexcept;
 
 private:
     const DownsamplerKernel& kernel;

@@ -254,12 +254,16 @@ void VeskEngine::renderSubBlock (float* destination) noexcept
         return;
     }
 
+    bool silent = true;
     for (int k = 0; k < oversamplingFactor; ++k)
-        renderVoices (oversampledScratch + k * subBlockSize);
-    downsampler.process (oversampledScratch, destination);
+        silent = renderVoices (oversampledScratch + k * subBlockSize) && silent;
+    if (silent && downsampler.isSettled())
+        std::fill (destination, destination + subBlockSize, 0.0f);
+    else
+        downsampler.process (oversampledScratch, destination);
 }
 
-void VeskEngine::renderVoices (float* destination) noexcept
+bool VeskEngine::renderVoices (float* destination) noexcept
 {
     using namespace EngineRow;
     std::fill (destination, destination + subBlockSize, 0.0f);
@@ -284,7 +288,9 @@ void VeskEngine::renderVoices (float* destination) noexcept
     for (int k = 0; k < VeskVoice::maxGroup; ++k)
         blocks[k] = voiceBuffers[k];
     int grouped = 0;
+    bool renderedGroups = false;
     auto renderGrouped = [&] {
+        renderedGroups = true;
         VeskVoice::renderGroup (group, blocks, grouped, context);
         for (int k = 0; k < grouped; ++k)
             for (int i = 0; i < subBlockSize; ++i)
@@ -300,21 +306,31 @@ void VeskEngine::renderVoices (float* destination) noexcept
         if (grouped == VeskVoice::maxGroup)
             renderGrouped();
     }
+    const bool anyVoice = grouped > 0 || renderedGroups;
     if (grouped > 0)
         renderGrouped();
 
-    highPass.process (destination, params.values[HPF]);
-    applyOutputStage (destination);
+    // With no voice and the filter states at rest every sample below is exactly 0:
+    // only the volume ramp and the LFO move on.
+    const bool silentAtRest = ! anyVoice && highPass.isSettled() && previousHighPassed == 0.0f;
+    if (! silentAtRest)
+        highPass.process (destination, params.values[HPF]);
+    applyOutputStage (destination, silentAtRest);
     lfo.advance (params.bytes[LFOSYNC] == 1, subBlockSize);
+    return silentAtRest;
 }
 
-void VeskEngine::applyOutputStage (float* block) noexcept
+void VeskEngine::applyOutputStage (float* block, bool silentAtRest) noexcept
 {
     constexpr float volumeTargetScale = 0.02f;
     const float volume = params.values[EngineRow::VOLUME];
     const float target = volume * volume * volumeTargetScale;
     const float g = outputGain;
     const float increment = (target - g) * volumeRampRate;
+
+    outputGain = g + static_cast<float> (subBlockSize) * increment;
+    if (silentAtRest)
+        return; // the block stays 0 and so does the previous input
 
     float previous = previousHighPassed;
     for (int n = 0; n < subBlockSize; ++n)
@@ -324,7 +340,6 @@ void VeskEngine::applyOutputStage (float* block) noexcept
         previous = x;
     }
     previousHighPassed = previous;
-    outputGain = g + static_cast<float> (subBlockSize) * increment;
 }
 
 //==============================================================================

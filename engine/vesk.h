@@ -95,8 +95,10 @@ private:
     static constexpr float volumeRampPerSecond = 64.0f;
 
     void renderSubBlock (float* destination) noexcept;
-    void renderVoices (float* destination) noexcept;
-    void applyOutputStage (float* block) noexcept;
+    // Returns true when the block is silence that left the high-pass and the output
+    // stage at rest (no voice sounded): the decimator may then skip it.
+    bool renderVoices (float* destination) noexcept;
+    void applyOutputStage (float* block, bool silentAtRest) noexcept;
 
     void noteOn (int note, int velocity) noexcept;
     void noteOff (int note, int releaseVelocity) noexcept;

@@ -6,6 +6,7 @@ void VeskHighPass::prepare (double oversampledRate) noexcept
 {
     state = 0.0f;
     rateFactor = static_cast<float> (referenceRateHz / oversampledRate);
+    coefficientHpf = -1.0f;
 }
 
 void VeskHighPass::process (float* block, float hpf) noexcept
@@ -13,9 +14,14 @@ void VeskHighPass::process (float* block, float hpf) noexcept
     constexpr double baseAtZero = 0.9986;
     constexpr double baseSlope = 0.013;
 
-    const double h = hpf;
-    const auto base = static_cast<float> (baseAtZero - baseSlope * (h * h + h));
-    const float a = 1.0f - std::pow (base, rateFactor);
+    if (! (hpf == coefficientHpf))
+    {
+        const double h = hpf;
+        const auto base = static_cast<float> (baseAtZero - baseSlope * (h * h + h));
+        coefficient = 1.0f - std::pow (base, rateFactor);
+        coefficientHpf = hpf;
+    }
+    const float a = coefficient;
 
     float s = state;
     for (int i = 0; i < blockSize; ++i)

@@ -15,6 +15,8 @@ public:
 
     // Filters one block in place; hpf is the HPF row's value, read every block.
     void process (float* block, float hpf) noexcept;
+    // A silent block with the state at rest stays silent: nothing to do.
+    bool isSettled() const noexcept { return state == 0.0f; }
 
     float getState() const noexcept { return state; }
 
@@ -24,4 +26,8 @@ private:
 
     float state = 0.0f;
     float rateFactor = 48000.0f / 176400.0f;
+    // The coefficient of the last block and the row it came from: the power is
+    // taken again only when the row or the rate changes.
+    float coefficient = 0.0f;
+    float coefficientHpf = -1.0f;
 };
