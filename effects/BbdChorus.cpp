@@ -166,24 +166,34 @@ void BbdChorus::applyStereoPhase() noexcept
 
 float BbdChorus::processSample (int channel, float x) noexcept
 {
-    if (settingsChanged.exchange (false))
+    // A plain load first: the exchange, a full barrier, only when a setter ran.
+    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false))
         updateModulation();
 
-    const auto& settings = modeSettings[static_cast<size_t> (mode)];
-    const double a = settings.shortestDelaySeconds;
-    const double b = settings.longestDelaySeconds;
-    const double c = a + 2.0 * static_cast<double> (depth) * (b - a); // b at depth 0.5
+    // The clock range's logarithms change only with mode, depth and stages.
+    if (! (mode == clockRangeMode && depth == clockRangeDepth && stages == clockRangeStages))
+    {
+        const auto& settings = modeSettings[static_cast<size_t> (mode)];
+        const double a = settings.shortestDelaySeconds;
+        const double b = settings.longestDelaySeconds;
+        const double c = a + 2.0 * static_cast<double> (depth) * (b - a); // b at depth 0.5
+
+        // Clock between that of the longest and the shortest delay.
+        const double n = static_cast<double> (stages);
+        const double slowestClockHz = n / (c + c);
+        const double fastestClockHz = n / (a + a);
+        logFastestClock = std::log10 (fastestClockHz);
+        logSlowestClock = std::log10 (slowestClockHz);
+        clockRangeMode = mode;
+        clockRangeDepth = depth;
+        clockRangeStages = stages;
+    }
 
     const float w = inputLowPass.processSample (channel, inputHighPass.processSample (channel, x));
 
-    // Clock between that of the longest and the shortest delay; swept
-    // exponentially, so the delay moves geometrically from a to c.
-    const double n = static_cast<double> (stages);
-    const double slowestClockHz = n / (c + c);
-    const double fastestClockHz = n / (a + a);
+    // Swept exponentially, so the delay moves geometrically from a to c.
     const double v = static_cast<double> (lfo.tick (channel)) * 0.5 + 0.5;
-    const double logFastest = std::log10 (fastestClockHz);
-    line.setClock (std::pow (10.0, logFastest + (std::log10 (slowestClockHz) - logFastest) * v));
+    line.setClock (std::pow (10.0, logFastestClock + (logSlowestClock - logFastestClock) * v));
 
     line.updateClock (channel);
     float y = line.read (channel);

@@ -68,4 +68,10 @@ private:
     float outputCutoffHz = 0.0f; // the owner's choice for the second output low-pass
 
     std::atomic<bool> settingsChanged { false };
+
+    // log10 of the clock range, and the mode, depth and stages it was taken for.
+    double logFastestClock = 0.0, logSlowestClock = 0.0;
+    int clockRangeMode = -1;
+    float clockRangeDepth = -1.0f;
+    int clockRangeStages = -1;
 };

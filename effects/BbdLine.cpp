@@ -37,6 +37,7 @@ void BbdLine::designFilters() noexcept
 
     for (int i = 0; i < numSections; ++i)
         sections[static_cast<size_t> (i)].setQ (butterworthQ (i));
+    prewarpedCutoffHz = -1.0f;
 
     hold = SampleHold {};
 }
@@ -51,6 +52,7 @@ void BbdLine::prepare (double newSampleRate, int maximumBlockSize)
 
     for (auto& s : sections)
         s.prepare (sampleRate, numChannels);
+    prewarpedCutoffHz = -1.0f;
 
     prepared = true;
     reset();
@@ -90,22 +92,48 @@ void BbdLine::updateClock (int channel) noexcept
         const float x = static_cast<float> (clockHz) * 0.5f * cutoffFactor;
         cutoffHz = x < lowestCutoffHz ? lowestCutoffHz : std::min (highestCutoffHz, x);
     }
-    const float g = SvfSection::prewarp (cutoffHz, sampleRate);
-    for (auto& s : sections)
-        s.setPrewarpedCutoff (cutoffHz, g);
+    // The cutoff rests at its ceiling for much of the sweep: the tangent and the
+    // sections' coefficients are taken again only when it moves.
+    if (! (cutoffHz == prewarpedCutoffHz && sampleRate == prewarpedRate))
+    {
+        const float g = SvfSection::prewarp (cutoffHz, sampleRate);
+        for (auto& s : sections)
+            s.setPrewarpedCutoff (cutoffHz, g);
+        prewarpedCutoffHz = cutoffHz;
+        prewarpedRate = sampleRate;
+    }
+
+    hold.periodSamples = holdPeriodFor (clockHz);
+}
+
+int BbdLine::holdPeriodFor (double clock) const noexcept
+{
+    // The power below is the ratio of rate to clock within a few parts in 10^7; away
+    // from a whole ratio its floor is that of the ratio itself, taken without
+    // logarithms. At a clock at or above the rate the power is of 0: period 1.
+    constexpr double certainMargin = 1.0e-4;
+    if (clock >= sampleRate)
+        return shortestHoldSamples;
+    const double ratio = sampleRate / clock;
+    if (ratio > 1.0 && ratio < static_cast<double> (longestHoldSamples) - 1.0)
+    {
+        const double whole = std::floor (ratio);
+        if (ratio - whole > certainMargin * ratio && whole + 1.0 - ratio > certainMargin * ratio)
+            return static_cast<int> (whole);
+    }
 
     // One held value per clock period, as the chip's buckets step the signal:
     // samples per clock, 1 to 100, through its logarithm. The single-precision
     // power may land just under a whole ratio, and the floor keeps that.
     double position = 0.0;
-    if (clockHz < sampleRate)
-        position = std::clamp ((std::log10 (sampleRate / clockHz) - std::log10 (static_cast<double> (shortestHoldSamples)))
+    if (clock < sampleRate)
+        position = std::clamp ((std::log10 (sampleRate / clock) - std::log10 (static_cast<double> (shortestHoldSamples)))
                                    / (std::log10 (static_cast<double> (longestHoldSamples)) - std::log10 (static_cast<double> (shortestHoldSamples))),
                                0.0, 1.0);
     const float logShortest = std::log10 (static_cast<float> (shortestHoldSamples));
     const float logLongest = std::log10 (static_cast<float> (longestHoldSamples));
     const float periodSamples = std::pow (10.0f, static_cast<float> (logShortest + (logLongest - logShortest) * position));
-    hold.periodSamples = static_cast<int> (std::floor (periodSamples));
+    return static_cast<int> (std::floor (periodSamples));
 }
 
 float BbdLine::read (int channel) noexcept

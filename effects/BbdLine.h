@@ -69,4 +69,8 @@ private:
 
     std::array<double, numChannels> delaySeconds {};
     bool prepared = false;
+
+    int holdPeriodFor (double clock) const noexcept;
+    float prewarpedCutoffHz = -1.0f; // the cutoff and rate the sections' coefficients are for
+    double prewarpedRate = 0.0;
 };
