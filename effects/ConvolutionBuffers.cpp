@@ -1,5 +1,7 @@
 #include "effects/ConvolutionBuffers.h"
 
+#include "engine/cpufeatures.h"
+
 namespace corvel
 {
 
@@ -7,8 +9,11 @@ void multiplyAddSpectra (float* __restrict accRe, float* __restrict accIm, const
                          const float* __restrict aIm, const float* __restrict bRe, const float* __restrict bIm,
                          int bins) noexcept
 {
-    // Four bins per step keep the loop in vector registers.
     int i = 0;
+    if (cpuHasAvx())
+        i = multiplyAddSpectraAvx (accRe, accIm, aRe, aIm, bRe, bIm, bins);
+
+    // Four bins per step keep the loop in vector registers.
     for (; i + 4 <= bins; i += 4)
     {
         for (int j = i; j < i + 4; ++j)

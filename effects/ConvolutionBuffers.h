@@ -82,6 +82,10 @@ struct ComplexSpectrum
 // acc += a * b, bin by bin (complex product); acc must not overlap a or b.
 void multiplyAddSpectra (float* accRe, float* accIm, const float* aRe, const float* aIm,
                          const float* bRe, const float* bIm, int bins) noexcept;
+// The same with AVX, eight bins at a time, for a CPU that has it (the same arithmetic,
+// bin by bin); returns how many leading bins it did.
+int multiplyAddSpectraAvx (float* accRe, float* accIm, const float* aRe, const float* aIm,
+                           const float* bRe, const float* bIm, int bins) noexcept;
 
 // out = a + b; does nothing when a or b is null.
 void addBuffers (float* out, const float* a, const float* b, int count) noexcept;

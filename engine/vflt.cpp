@@ -1,6 +1,7 @@
 #include "engine/vflt.h"
 
 #include "engine/blocksize.h"
+#include "engine/cpufeatures.h"
 #include "engine/filterlanes.h"
 
 #include <algorithm>
@@ -143,12 +144,6 @@ void VoiceFilter::setCutoff (float cutoffHz, float resonance) noexcept
 
 namespace
 {
-// Checked once at start-up, in a source built for every x86-64 CPU.
-const bool cpuHasAvx = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
-
 // One lane: the reference the vector builds follow.
 struct ScalarOps
 {
@@ -261,7 +256,7 @@ void VoiceFilter::processSeveral (VoiceFilter* const* filters, float* const* blo
     constexpr int widest = 8;
     gather (f, filters, blocks, count, std::min (maxFilterLanes, (count + widest - 1) / widest * widest));
 
-    if (cpuHasAvx)
+    if (cpuHasAvx())
         processFilterLanesAvx (f, count);
     else
     {

@@ -1,0 +1,5 @@
+#pragma once
+
+// What the CPU offers beyond x86-64's SSE2, checked once at start-up. Sources built
+// for a wider instruction set are entered only when this says so.
+bool cpuHasAvx() noexcept;
