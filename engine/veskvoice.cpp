@@ -408,6 +408,8 @@ float VeskVoice::amplifierTarget() noexcept
 void VeskVoice::renderGroup (VeskVoice* const* voices, float* const* blocks, int count,
                              const VoiceBlockContext& context) noexcept
 {
+    count = std::min (count, maxGroup);
+
     // Sources one voice after the other, in order: they share the LFO's ramp.
     VoiceFilter* filters[maxGroup] {};
     for (int v = 0; v < count; ++v)
@@ -416,24 +418,23 @@ void VeskVoice::renderGroup (VeskVoice* const* voices, float* const* blocks, int
         filters[v] = &voices[v]->filter;
     }
 
-    VoiceFilter::processSeveral (filters, blocks, count);
+    FilterLanes<maxFilterLanes> lanes;
+    VoiceFilter::loadLanes (lanes, filters, blocks, count);
+    VoiceFilter::processLanes (lanes, count);
+    applyAmplifierLanes (voices, lanes, count);
+    VoiceFilter::storeLanes (lanes, filters, blocks, count);
 
-    int v = 0;
-    for (; v + 4 <= count; v += 4)
-        applyAmplifierFour (voices + v, blocks + v);
-    for (; v < count; ++v)
-        voices[v]->applyAmplifier (blocks[v], voices[v]->amplifierTarget());
-
-    for (v = 0; v < count; ++v)
+    for (int v = 0; v < count; ++v)
         voices[v]->restarted = false;
 }
 
-void VeskVoice::applyAmplifierFour (VeskVoice* const* voices, float* const* blocks) noexcept
+void VeskVoice::applyAmplifierLanes (VeskVoice* const* voices, FilterLanes<maxFilterLanes>& lanes, int count) noexcept
 {
-    // Each voice's amplitude is its own serial chain; four of them share SSE2 lanes,
-    // lane by lane with the arithmetic of applyAmplifier.
-    alignas (16) float amplitude[4], target[4], coefficient[4], ramp[4], gateOpen[4];
-    for (int k = 0; k < 4; ++k)
+    // Each voice's amplitude is its own serial chain; here they share SSE2 lanes, lane
+    // by lane with the arithmetic of applyAmplifier, on the filter's lanes in place.
+    constexpr auto n = static_cast<unsigned> (maxFilterLanes);
+    alignas (16) float amplitude[n] {}, target[n] {}, coefficient[n] {}, ramp[n] {}, gateOpen[n] {};
+    for (int k = 0; k < count; ++k)
     {
         VeskVoice& voice = *voices[k];
         target[k] = voice.amplifierTarget();
@@ -442,30 +443,22 @@ void VeskVoice::applyAmplifierFour (VeskVoice* const* voices, float* const* bloc
         ramp[k] = (target[k] - amplitude[k]) / static_cast<float> (subBlockSize);
         gateOpen[k] = voice.gate;
     }
-    __m128 amp = _mm_load_ps (amplitude);
-    const __m128 t = _mm_load_ps (target), c = _mm_load_ps (coefficient), r = _mm_load_ps (ramp);
-    const __m128 smoothed = _mm_cmpgt_ps (_mm_load_ps (gateOpen), _mm_setzero_ps());
 
-    for (int i = 0; i < subBlockSize; i += 4)
+    for (int k = 0; k < count; k += 4)
     {
-        __m128 x0 = _mm_loadu_ps (blocks[0] + i), x1 = _mm_loadu_ps (blocks[1] + i);
-        __m128 x2 = _mm_loadu_ps (blocks[2] + i), x3 = _mm_loadu_ps (blocks[3] + i);
-        _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
-        for (__m128* x : { &x0, &x1, &x2, &x3 })
+        __m128 amp = _mm_load_ps (amplitude + k);
+        const __m128 t = _mm_load_ps (target + k), c = _mm_load_ps (coefficient + k), r = _mm_load_ps (ramp + k);
+        const __m128 smoothed = _mm_cmpgt_ps (_mm_load_ps (gateOpen + k), _mm_setzero_ps());
+        for (auto& row : lanes.samples)
         {
             const __m128 towards = _mm_add_ps (amp, _mm_mul_ps (_mm_sub_ps (t, amp), c));
             const __m128 linear = _mm_add_ps (amp, r);
             amp = _mm_or_ps (_mm_and_ps (smoothed, towards), _mm_andnot_ps (smoothed, linear));
-            *x = _mm_mul_ps (*x, amp);
+            _mm_store_ps (row + k, _mm_mul_ps (_mm_load_ps (row + k), amp));
         }
-        _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
-        _mm_storeu_ps (blocks[0] + i, x0);
-        _mm_storeu_ps (blocks[1] + i, x1);
-        _mm_storeu_ps (blocks[2] + i, x2);
-        _mm_storeu_ps (blocks[3] + i, x3);
+        _mm_store_ps (amplitude + k, amp);
     }
 
-    _mm_store_ps (amplitude, amp);
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < count; ++k)
         voices[k]->amplitudeLevel = amplitude[k];
 }

@@ -98,7 +98,7 @@ public:
     // The same for up to maxGroup voices, their filters side by side in SIMD lanes;
     // each block gets exactly the samples renderBlock would give it. The voices'
     // shared state (the LFO's ramp) is stepped in the order given.
-    static constexpr int maxGroup = 32;
+    static constexpr int maxGroup = maxFilterLanes;
     static void renderGroup (VeskVoice* const* voices, float* const* blocks, int count,
                              const VoiceBlockContext& context) noexcept;
 
@@ -133,7 +133,7 @@ private:
     void renderSource (float* destination, const VoiceBlockContext& context) noexcept;
     float amplifierTarget() noexcept;
     void applyAmplifier (float* block, float target) noexcept;
-    static void applyAmplifierFour (VeskVoice* const* voices, float* const* blocks) noexcept;
+    static void applyAmplifierLanes (VeskVoice* const* voices, FilterLanes<maxFilterLanes>& lanes, int count) noexcept;
 
     VeskOsc oscillator;
     VoiceNoise noise;

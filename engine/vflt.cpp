@@ -208,17 +208,31 @@ void VoiceFilter::gather (FilterLanes<lanes>& f, VoiceFilter* const* filters, fl
         f.feedback[k] = v.feedback; f.coefficient[k] = v.coefficient; f.gain[k] = v.gain;
         f.feedbackTarget[k] = v.feedbackTarget; f.coefficientTarget[k] = v.coefficientTarget;
         f.gainTarget[k] = v.gainTarget; f.smoothingStep[k] = v.smoothingStep;
+    }
+    int k = 0;
+    if constexpr (lanes % 4 == 0)
+        for (; k + 4 <= count; k += 4)
+            for (int i = 0; i < subBlockSize; i += 4)
+            {
+                __m128 x0 = _mm_loadu_ps (blocks[k] + i), x1 = _mm_loadu_ps (blocks[k + 1] + i);
+                __m128 x2 = _mm_loadu_ps (blocks[k + 2] + i), x3 = _mm_loadu_ps (blocks[k + 3] + i);
+                _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
+                _mm_store_ps (f.samples[i] + k, x0);
+                _mm_store_ps (f.samples[i + 1] + k, x1);
+                _mm_store_ps (f.samples[i + 2] + k, x2);
+                _mm_store_ps (f.samples[i + 3] + k, x3);
+            }
+    for (; k < count; ++k)
         for (int i = 0; i < subBlockSize; ++i)
             f.samples[i][k] = blocks[k][i];
-    }
     // Lanes that fill up the last vector run on silence and are never read back.
-    for (int k = count; k < paddedCount; ++k)
+    for (int pad = count; pad < paddedCount; ++pad)
     {
-        f.s1[k] = f.s2[k] = f.s3[k] = f.s4[k] = f.previousInput[k] = 0.0f;
-        f.feedback[k] = f.coefficient[k] = f.gain[k] = 0.0f;
-        f.feedbackTarget[k] = f.coefficientTarget[k] = f.gainTarget[k] = f.smoothingStep[k] = 0.0f;
+        f.s1[pad] = f.s2[pad] = f.s3[pad] = f.s4[pad] = f.previousInput[pad] = 0.0f;
+        f.feedback[pad] = f.coefficient[pad] = f.gain[pad] = 0.0f;
+        f.feedbackTarget[pad] = f.coefficientTarget[pad] = f.gainTarget[pad] = f.smoothingStep[pad] = 0.0f;
         for (int i = 0; i < subBlockSize; ++i)
-            f.samples[i][k] = 0.0f;
+            f.samples[i][pad] = 0.0f;
     }
 }
 
@@ -231,9 +245,23 @@ void VoiceFilter::scatter (const FilterLanes<lanes>& f, VoiceFilter* const* filt
         v.s1 = f.s1[k]; v.s2 = f.s2[k]; v.s3 = f.s3[k]; v.s4 = f.s4[k];
         v.previousInput = f.previousInput[k];
         v.feedback = f.feedback[k]; v.coefficient = f.coefficient[k]; v.gain = f.gain[k];
+    }
+    int k = 0;
+    if constexpr (lanes % 4 == 0)
+        for (; k + 4 <= count; k += 4)
+            for (int i = 0; i < subBlockSize; i += 4)
+            {
+                __m128 x0 = _mm_load_ps (f.samples[i] + k), x1 = _mm_load_ps (f.samples[i + 1] + k);
+                __m128 x2 = _mm_load_ps (f.samples[i + 2] + k), x3 = _mm_load_ps (f.samples[i + 3] + k);
+                _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
+                _mm_storeu_ps (blocks[k] + i, x0);
+                _mm_storeu_ps (blocks[k + 1] + i, x1);
+                _mm_storeu_ps (blocks[k + 2] + i, x2);
+                _mm_storeu_ps (blocks[k + 3] + i, x3);
+            }
+    for (; k < count; ++k)
         for (int i = 0; i < subBlockSize; ++i)
             blocks[k][i] = f.samples[i][k];
-    }
 }
 
 void VoiceFilter::process (float* block) noexcept
@@ -246,16 +274,21 @@ void VoiceFilter::process (float* block) noexcept
     scatter (f, self, blocks, 1);
 }
 
-void VoiceFilter::processSeveral (VoiceFilter* const* filters, float* const* blocks, int count) noexcept
+void VoiceFilter::loadLanes (FilterLanes<maxFilterLanes>& f, VoiceFilter* const* filters, float* const* blocks,
+                             int count) noexcept
 {
-    count = std::min (count, maxFilterLanes);
-    if (count <= 0)
-        return;
-
-    FilterLanes<maxFilterLanes> f;
     constexpr int widest = 8;
     gather (f, filters, blocks, count, std::min (maxFilterLanes, (count + widest - 1) / widest * widest));
+}
 
+void VoiceFilter::storeLanes (const FilterLanes<maxFilterLanes>& f, VoiceFilter* const* filters, float* const* blocks,
+                              int count) noexcept
+{
+    scatter (f, filters, blocks, count);
+}
+
+void VoiceFilter::processLanes (FilterLanes<maxFilterLanes>& f, int count) noexcept
+{
     if (cpuHasAvx())
         processFilterLanesAvx (f, count);
     else
@@ -269,7 +302,6 @@ void VoiceFilter::processSeveral (VoiceFilter* const* filters, float* const* blo
         if (first + 4 < count)
             filter_lanes::process<SseOps, 1> (f, first + 4);
     }
-    scatter (f, filters, blocks, count);
 }
 
 void VoiceFilter::restart() noexcept

@@ -4,9 +4,9 @@
 // a soft clipper on the input and the first three stages, resonance fed back from
 // the last stage. Coefficient, feedback and output gain glide to their targets.
 
-#include <array>
+#include "engine/filterlanes.h"
 
-template <int lanes> struct FilterLanes;
+#include <array>
 
 // Filter coefficient by normalised frequency 0..0.25 in steps of 1/1024.
 // A monotone cubic through fixed anchors; built once per process.
@@ -29,9 +29,15 @@ public:
 
     // In place, subBlockSize samples.
     void process (float* block) noexcept;
-    // Up to 32 filters, each on its own block, side by side in SIMD lanes (eight to a
-    // vector with AVX, four with SSE2): each block gets exactly what process() gives it.
-    static void processSeveral (VoiceFilter* const* filters, float* const* blocks, int count) noexcept;
+    // Up to maxFilterLanes filters, each on its own block, side by side in SIMD lanes
+    // (eight to a vector with AVX, four with SSE2): load their states and blocks into
+    // the lanes, process, and store them back; between the steps an owner may work on
+    // the lanes' samples. Each block gets exactly what process() gives it.
+    static void loadLanes (FilterLanes<maxFilterLanes>& lanes, VoiceFilter* const* filters, float* const* blocks,
+                           int count) noexcept;
+    static void processLanes (FilterLanes<maxFilterLanes>& lanes, int count) noexcept;
+    static void storeLanes (const FilterLanes<maxFilterLanes>& lanes, VoiceFilter* const* filters, float* const* blocks,
+                            int count) noexcept;
 
     // A note (re)started: the coefficient only glides upwards from here, feedback and
     // gain jump to their targets.
