@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace corvel::details
 {
 
@@ -63,16 +65,20 @@ void RealFFT::complexTransform (bool inverse) noexcept
         {
             for (size_t k = 0; k < halfLen; ++k)
             {
+                // One complex value per SSE2 register. The products and sums are those
+                // of tr = b.re c - b.im s, ti = b.re s + b.im c (a negated product
+                // added is the same as it subtracted): the same results as plain code.
                 const double c = cosTable[k * tableStep];
                 const double s = sign * sinTable[k * tableStep];
                 double* a = w + 2 * (start + k);
                 double* b = w + 2 * (start + k + halfLen);
-                const double tr = b[0] * c - b[1] * s;
-                const double ti = b[0] * s + b[1] * c;
-                b[0] = a[0] - tr;
-                b[1] = a[1] - ti;
-                a[0] += tr;
-                a[1] += ti;
+                const __m128d bv = _mm_loadu_pd (b);
+                const __m128d p = _mm_mul_pd (_mm_unpacklo_pd (bv, bv), _mm_set_pd (s, c));
+                const __m128d q = _mm_mul_pd (_mm_unpackhi_pd (bv, bv), _mm_set_pd (c, s));
+                const __m128d t = _mm_add_pd (p, _mm_xor_pd (q, _mm_set_pd (0.0, -0.0)));
+                const __m128d av = _mm_loadu_pd (a);
+                _mm_storeu_pd (b, _mm_sub_pd (av, t));
+                _mm_storeu_pd (a, _mm_add_pd (av, t));
             }
         }
     }
