@@ -433,9 +433,15 @@ void VeskVoice::applyAmplifierLanes (VeskVoice* const* voices, FilterLanes<maxFi
     // Each voice's amplitude is its own serial chain; here they share SSE2 lanes, lane
     // by lane with the arithmetic of applyAmplifier, on the filter's lanes in place.
     constexpr auto n = static_cast<unsigned> (maxFilterLanes);
-    alignas (16) float amplitude[n] {}, target[n] {}, coefficient[n] {}, ramp[n] {}, gateOpen[n] {};
-    for (int k = 0; k < count; ++k)
+    alignas (16) float amplitude[n], target[n], coefficient[n], ramp[n], gateOpen[n];
+    const int padded = (count + 3) / 4 * 4;
+    for (int k = 0; k < padded; ++k)
     {
+        if (k >= count)
+        {
+            amplitude[k] = target[k] = coefficient[k] = ramp[k] = gateOpen[k] = 0.0f;
+            continue;
+        }
         VeskVoice& voice = *voices[k];
         target[k] = voice.amplifierTarget();
         amplitude[k] = voice.amplitudeLevel;
@@ -444,20 +450,19 @@ void VeskVoice::applyAmplifierLanes (VeskVoice* const* voices, FilterLanes<maxFi
         gateOpen[k] = voice.gate;
     }
 
-    for (int k = 0; k < count; k += 4)
-    {
-        __m128 amp = _mm_load_ps (amplitude + k);
-        const __m128 t = _mm_load_ps (target + k), c = _mm_load_ps (coefficient + k), r = _mm_load_ps (ramp + k);
-        const __m128 smoothed = _mm_cmpgt_ps (_mm_load_ps (gateOpen + k), _mm_setzero_ps());
-        for (auto& row : lanes.samples)
+    // Sample by sample over all groups, so the groups' chains overlap.
+    for (auto& row : lanes.samples)
+        for (int k = 0; k < padded; k += 4)
         {
-            const __m128 towards = _mm_add_ps (amp, _mm_mul_ps (_mm_sub_ps (t, amp), c));
-            const __m128 linear = _mm_add_ps (amp, r);
-            amp = _mm_or_ps (_mm_and_ps (smoothed, towards), _mm_andnot_ps (smoothed, linear));
-            _mm_store_ps (row + k, _mm_mul_ps (_mm_load_ps (row + k), amp));
+            const __m128 amp = _mm_load_ps (amplitude + k);
+            const __m128 towards = _mm_add_ps (amp, _mm_mul_ps (_mm_sub_ps (_mm_load_ps (target + k), amp),
+                                                                _mm_load_ps (coefficient + k)));
+            const __m128 linear = _mm_add_ps (amp, _mm_load_ps (ramp + k));
+            const __m128 smoothed = _mm_cmpgt_ps (_mm_load_ps (gateOpen + k), _mm_setzero_ps());
+            const __m128 next = _mm_or_ps (_mm_and_ps (smoothed, towards), _mm_andnot_ps (smoothed, linear));
+            _mm_store_ps (amplitude + k, next);
+            _mm_store_ps (row + k, _mm_mul_ps (_mm_load_ps (row + k), next));
         }
-        _mm_store_ps (amplitude + k, amp);
-    }
 
     for (int k = 0; k < count; ++k)
         voices[k]->amplitudeLevel = amplitude[k];
