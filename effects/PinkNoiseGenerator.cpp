@@ -7,13 +7,7 @@ int PinkNoiseGenerator::rowForCounter (std::uint32_t value) noexcept
     if (value == 0)
         return numRows; // all rows
 
-    int trailingZeros = 0;
-    while ((value & 1u) == 0u)
-    {
-        value >>= 1;
-        ++trailingZeros;
-    }
-    return std::min (trailingZeros, numRows - 1);
+    return std::min (__builtin_ctz (value), numRows - 1); // trailing zero bits
 }
 
 float PinkNoiseGenerator::nextSample() noexcept
