@@ -48,48 +48,45 @@ juce::MidiBuffer heldNotes (int lowest, int count)
     return notes;
 }
 
-void prepare (VeskProcessor& p, int block)
+// One processor with the patch set up, prepared at 48 kHz, then timed per block.
+template <typename Patch>
+void measure (benchmark::State& state, Patch&& patch, const juce::MidiBuffer& notes)
 {
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const int block = static_cast<int> (state.range (0));
+
+    VeskProcessor p;
+    patch (p);
     p.setPlayConfigDetails (0, 2, rate, block);
     p.prepareToPlay (rate, block);
+    run (state, p, block, notes);
+}
+
+void polyphonic (VeskProcessor& p)
+{
+    setOn (p, VeskParam::voices);
+    setOn (p, VeskParam::monophonic, 0.0f);
 }
 
 void wholeInstrument (benchmark::State& state)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const int block = static_cast<int> (state.range (0));
-
-    VeskProcessor p;
-    for (int enable : { VeskParam::echoEnable, VeskParam::driveEnable, VeskParam::phaserEnable, VeskParam::springEnable,
-                        VeskParam::chorus1, VeskParam::chorus2 })
-        setOn (p, enable);
-    setOn (p, VeskParam::voices);
-    setOn (p, VeskParam::monophonic, 0.0f);
-    setOn (p, VeskParam::env1Sustain);
-    prepare (p, block);
-    run (state, p, block, heldNotes (36, 32));
+    measure (state, [] (VeskProcessor& p) {
+        for (int enable : { VeskParam::echoEnable, VeskParam::driveEnable, VeskParam::phaserEnable,
+                            VeskParam::springEnable, VeskParam::chorus1, VeskParam::chorus2 })
+            setOn (p, enable);
+        polyphonic (p);
+        setOn (p, VeskParam::env1Sustain);
+    }, heldNotes (36, 32));
 }
 
 void defaultPatch16Voices (benchmark::State& state)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const int block = static_cast<int> (state.range (0));
-
-    VeskProcessor p;
-    setOn (p, VeskParam::voices);
-    setOn (p, VeskParam::monophonic, 0.0f);
-    prepare (p, block);
-    run (state, p, block, heldNotes (48, 16));
+    measure (state, polyphonic, heldNotes (48, 16));
 }
 
 void idleInstance (benchmark::State& state)
 {
-    const juce::ScopedJuceInitialiser_GUI juce;
-    const int block = static_cast<int> (state.range (0));
-
-    VeskProcessor p;
-    prepare (p, block);
-    run (state, p, block, {});
+    measure (state, [] (VeskProcessor&) {}, {});
 }
 } // namespace
 
