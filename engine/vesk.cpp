@@ -1,5 +1,7 @@
 #include "engine/vesk.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -292,9 +294,14 @@ bool VeskEngine::renderVoices (float* destination) noexcept
     auto renderGrouped = [&] {
         renderedGroups = true;
         VeskVoice::renderGroup (group, blocks, grouped, context);
-        for (int k = 0; k < grouped; ++k)
-            for (int i = 0; i < subBlockSize; ++i)
-                destination[i] += blocks[k][i];
+        // Four samples at a time, still one voice after the other into each sample.
+        for (int i = 0; i < subBlockSize; i += 4)
+        {
+            __m128 sum = _mm_loadu_ps (destination + i);
+            for (int k = 0; k < grouped; ++k)
+                sum = _mm_add_ps (sum, _mm_loadu_ps (blocks[k] + i));
+            _mm_storeu_ps (destination + i, sum);
+        }
         grouped = 0;
     };
     for (int v = 0; v < voiceCount; ++v)

@@ -283,7 +283,7 @@ float VeskVoice::computePulseWidth (const EngineParameterStore& p, const VoiceBl
 }
 
 float VeskVoice::computeCutoffHz (const EngineParameterStore& p, const VoiceBlockContext& c,
-                                  float lfo, float lfoFade, float e1, float e2) const noexcept
+                                  float lfo, float lfoFade, float e1, float e2) noexcept
 {
     using namespace EngineRow;
     const float s = p.getByte (VCFENVSEL) == 0 ? e1 : e2;
@@ -303,8 +303,15 @@ float VeskVoice::computeCutoffHz (const EngineParameterStore& p, const VoiceBloc
 
     const float hz = CutoffTable::hzAt ((control + variation.cutoffOffset) * 10.0f);
     const float resonance = p.get (VCFRES) * 0.1f;
-    const float keyboard = std::exp2 ((glidePitch - 60.0f) / 120.0f * p.get (VCFKYBD));
-    return keyboard * (resonance * 0.9f + 1.0f) * hz;
+    // The power changes only with the glide pitch and the tracking row.
+    const float tracking = p.get (VCFKYBD);
+    if (! (glidePitch == keyboardPitch && tracking == keyboardTracking))
+    {
+        keyboardFactor = std::exp2 ((glidePitch - 60.0f) / 120.0f * tracking);
+        keyboardPitch = glidePitch;
+        keyboardTracking = tracking;
+    }
+    return keyboardFactor * (resonance * 0.9f + 1.0f) * hz;
 }
 
 void VeskVoice::applyAmplifier (float* block, float target) noexcept

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 // Small per-voice spread of cutoff and level that grows with Age.
 struct VoiceVariation
@@ -127,7 +128,7 @@ private:
     float computePulseWidth (const EngineParameterStore& p, const VoiceBlockContext& c,
                              float lfo, float lfoFade, float e1, float e2) const noexcept;
     float computeCutoffHz (const EngineParameterStore& p, const VoiceBlockContext& c,
-                           float lfo, float lfoFade, float e1, float e2) const noexcept;
+                           float lfo, float lfoFade, float e1, float e2) noexcept;
     // One block in three steps: envelopes, oscillator, noise and the filter's
     // settings; the filter; then the gate level and the amplifier's target.
     void renderSource (float* destination, const VoiceBlockContext& context) noexcept;
@@ -146,4 +147,7 @@ private:
     float gateRelease = 0.0f;          // per block
     int32_t restartCountdown = -1;     // blocks until the filter's excitation; -1 none pending
     float envelope1Output = 0.0f;      // envelope 1's level of the block being rendered
+    float keyboardFactor = 1.0f;       // cutoff factor of keyboard tracking, for:
+    float keyboardPitch = std::numeric_limits<float>::quiet_NaN();    //   this glide pitch
+    float keyboardTracking = std::numeric_limits<float>::quiet_NaN(); //   and this VCFKYBD row
 };
