@@ -36,7 +36,7 @@ void processFilterLanesAvx (FilterLanes<maxFilterLanes>& lanes, int count) noexc
     int first = 0;
     for (; first + 16 <= count; first += 16)
         filter_lanes::process<AvxOps, 2> (lanes, first);
-    if (first < count)
+    for (; first < count; first += 8)
         filter_lanes::process<AvxOps, 1> (lanes, first);
     _mm256_zeroupper();
 }

@@ -297,10 +297,8 @@ void VoiceFilter::processLanes (FilterLanes<maxFilterLanes>& f, int count) noexc
         int first = 0;
         for (; first + 8 <= count; first += 8)
             filter_lanes::process<SseOps, 2> (f, first);
-        if (first < count)
+        for (; first < count; first += 4)
             filter_lanes::process<SseOps, 1> (f, first);
-        if (first + 4 < count)
-            filter_lanes::process<SseOps, 1> (f, first + 4);
     }
 }
 

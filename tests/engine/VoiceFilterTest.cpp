@@ -1,9 +1,15 @@
+#include "engine/cpufeatures.h"
 #include "engine/vflt.h"
 #include "engine/veskvoice.h"
 
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 TEST (FilterCoefficientTable, HitsItsAnchorsAndRisesMonotonically)
 {
@@ -110,4 +116,53 @@ TEST (VoiceFilter, RestartLetsTheCoefficientOnlyRise)
     f.setCutoff (100.0f, 0.0f);
     f.restart();
     EXPECT_EQ (f.getCoefficient(), f.getCoefficientTarget()); // drops at once
+}
+
+TEST (VoiceFilter, LanesGiveEveryFilterExactlyWhatItsOwnProcessGives)
+{
+    // Filters in different states, driven hard enough to reach the clipper's curves
+    // and its flat parts; every group size, with AVX and with SSE2 alone.
+    auto makeFilters = [] (std::vector<VoiceFilter>& filters, std::vector<std::array<float, subBlockSize>>& blocks) {
+        juce::Random random (99);
+        for (size_t k = 0; k < filters.size(); ++k)
+        {
+            filters[k].setSampleRate (192000.0f);
+            filters[k].setCutoff (200.0f + 900.0f * static_cast<float> (k), 0.1f * static_cast<float> (k % 11));
+            for (auto& x : blocks[k])
+                x = (random.nextFloat() * 2.0f - 1.0f) * (k % 3 == 0 ? 6.0f : 0.8f);
+        }
+    };
+
+    for (bool avx : { true, false })
+        for (int count : { 1, 3, 4, 5, 8, 12, 16, 17, 31, 32 })
+        {
+            SCOPED_TRACE (testing::Message() << (avx ? "AVX" : "SSE2") << ", " << count << " filters");
+            const auto n = static_cast<size_t> (count);
+            std::vector<VoiceFilter> alone (n), together (n);
+            std::vector<std::array<float, subBlockSize>> aloneBlocks (n), togetherBlocks (n);
+            makeFilters (alone, aloneBlocks);
+            makeFilters (together, togetherBlocks);
+
+            setAvxEnabled (avx);
+            for (int block = 0; block < 3; ++block)
+            {
+                std::vector<VoiceFilter*> filters;
+                std::vector<float*> blocks;
+                for (size_t k = 0; k < n; ++k)
+                {
+                    alone[k].process (aloneBlocks[k].data());
+                    filters.push_back (&together[k]);
+                    blocks.push_back (togetherBlocks[k].data());
+                }
+                FilterLanes<maxFilterLanes> lanes;
+                VoiceFilter::loadLanes (lanes, filters.data(), blocks.data(), count);
+                VoiceFilter::processLanes (lanes, count);
+                VoiceFilter::storeLanes (lanes, filters.data(), blocks.data(), count);
+
+                for (size_t k = 0; k < n; ++k)
+                    EXPECT_EQ (std::memcmp (aloneBlocks[k].data(), togetherBlocks[k].data(), sizeof (float) * subBlockSize), 0)
+                        << "filter " << k << ", block " << block;
+            }
+            setAvxEnabled (true);
+        }
 }

@@ -5,6 +5,7 @@
 //
 // To record the fixtures again (only when the sound is meant to change):
 //   TAVO_RECORD_REFERENCE_RENDERS=1 ./processor_ReferenceRenderTest
+#include "engine/cpufeatures.h"
 #include "processor/VeskProcessor.h"
 
 #include <gtest/gtest.h>
@@ -185,39 +186,47 @@ struct ReferenceRender : ::testing::Test
 TEST_F (ReferenceRender, EveryScenarioMatchesItsRecordingWithinTheGuard)
 {
     const bool recording = std::getenv ("TAVO_RECORD_REFERENCE_RENDERS") != nullptr;
-    for (const auto& s : scenarios())
+    // On a CPU with AVX, the SSE2 paths are rendered as well.
+    for (const bool avx : { true, false })
     {
-        SCOPED_TRACE (s.name);
-        const auto rendered = render (s);
-        if (recording)
+        if (recording && ! avx)
+            break;
+        setAvxEnabled (avx);
+        for (const auto& s : scenarios())
         {
-            ASSERT_TRUE (writeFixture (fixtureFor (s), rendered));
-            continue;
-        }
-
-        const auto expected = readFixture (fixtureFor (s));
-        ASSERT_EQ (expected.size(), rendered.size()) << fixtureFor (s).getFullPathName();
-
-        float peak = 0.0f, worst = 0.0f;
-        size_t worstAt = 0;
-        for (size_t i = 0; i < expected.size(); ++i)
-        {
-            peak = std::max (peak, std::abs (expected[i]));
-            const float d = std::abs (rendered[i] - expected[i]);
-            if (! (d <= worst))
+            SCOPED_TRACE (testing::Message() << s.name << (avx ? "" : ", SSE2 only"));
+            const auto rendered = render (s);
+            if (recording)
             {
-                worst = d;
-                worstAt = i;
+                ASSERT_TRUE (writeFixture (fixtureFor (s), rendered));
+                continue;
             }
+
+            const auto expected = readFixture (fixtureFor (s));
+            ASSERT_EQ (expected.size(), rendered.size()) << fixtureFor (s).getFullPathName();
+
+            float peak = 0.0f, worst = 0.0f;
+            size_t worstAt = 0;
+            for (size_t i = 0; i < expected.size(); ++i)
+            {
+                peak = std::max (peak, std::abs (expected[i]));
+                const float d = std::abs (rendered[i] - expected[i]);
+                if (! (d <= worst))
+                {
+                    worst = d;
+                    worstAt = i;
+                }
+            }
+            if (worst > 0.0f)
+                std::cout << s.name << (avx ? "" : " (SSE2 only)") << ": within the guard but not bit-identical, worst "
+                          << 20.0 * std::log10 (static_cast<double> (worst)) << " dB\n";
+            EXPECT_LE (worst, guard) << "worst at sample " << worstAt << ": "
+                                     << 20.0 * std::log10 (std::max (1.0e-30, static_cast<double> (worst))) << " dB";
+            // A scenario that renders silence or noise floor pins nothing of the voices.
+            EXPECT_GT (peak, std::string (s.name) == "IdleHiss" ? 1.0e-5f : 1.0e-3f);
         }
-        if (worst > 0.0f)
-            std::cout << s.name << ": within the guard but not bit-identical, worst "
-                      << 20.0 * std::log10 (static_cast<double> (worst)) << " dB\n";
-        EXPECT_LE (worst, guard) << "worst at sample " << worstAt << ": "
-                                 << 20.0 * std::log10 (std::max (1.0e-30, static_cast<double> (worst))) << " dB";
-        // A scenario that renders silence or noise floor pins nothing of the voices.
-        EXPECT_GT (peak, std::string (s.name) == "IdleHiss" ? 1.0e-5f : 1.0e-3f);
     }
+    setAvxEnabled (true);
 }
 
 TEST_F (ReferenceRender, TwoRunsOfOneScenarioAreIdentical)
