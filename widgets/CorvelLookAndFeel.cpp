@@ -341,9 +341,11 @@ juce::Font CorvelLookAndFeel::getLabelFont (juce::Label& label)
     const auto font = label.getFont();
     if (label.getName() == "ignoreFont")
         return font;
-    // Same apparent size, drawn in the embedded face; kerning and scale are dropped.
-    return makeFont (font.getHeight(), getTypefaceForFont (font) == getBoldTypeface())
-        .withPointHeight (font.getHeightInPoints());
+    // The same size in the embedded face; kerning and scale are dropped. The size is
+    // not converted through the face the label's font would find on this machine:
+    // that would make label sizes depend on the installed fonts (and crash on a
+    // machine with none).
+    return makeFont (font.getHeight(), getTypefaceForFont (font) == getBoldTypeface());
 }
 
 juce::Font CorvelLookAndFeel::getSliderPopupFont (juce::Slider&)

@@ -106,7 +106,7 @@ TEST_F (LookAndFeelTest, FontTableByComponentName)
     }
 }
 
-TEST_F (LookAndFeelTest, LabelFontsKeepTheirPointSizeInTheEmbeddedFace)
+TEST_F (LookAndFeelTest, LabelFontsKeepTheirSizeInTheEmbeddedFace)
 {
     CorvelLookAndFeel lookAndFeel;
     const juce::Font boldTwenty (20.0f, juce::Font::bold);
@@ -129,7 +129,7 @@ TEST_F (LookAndFeelTest, LabelFontsKeepTheirPointSizeInTheEmbeddedFace)
         label.setFont (set.withExtraKerningFactor (0.2f));
         const auto font = lookAndFeel.getLabelFont (label);
         EXPECT_EQ (font.getTypefacePtr(), c.bold ? CorvelLookAndFeel::getBoldTypeface() : CorvelLookAndFeel::getRegularTypeface());
-        EXPECT_NEAR (font.getHeightInPoints(), set.getHeightInPoints(), 0.01f);
+        EXPECT_FLOAT_EQ (font.getHeight(), 20.0f);
         EXPECT_FLOAT_EQ (font.getExtraKerningFactor(), 0.0f);
     }
 }
@@ -236,4 +236,50 @@ TEST_F (LookAndFeelTest, ComboBoxTextColourSetLaterChangesOnlyThatColour)
     EXPECT_EQ (lookAndFeel.findColour (juce::ComboBox::textColourId), juce::Colour (0xffffac5c));
     EXPECT_EQ (lookAndFeel.findColour (juce::ComboBox::arrowColourId), juce::Colour (0xffd2d2d2));
     EXPECT_EQ (lookAndFeel.findColour (juce::Label::textColourId), juce::Colour (0xff202020));
+}
+
+TEST_F (LookAndFeelTest, ButtonsTickBoxesAndTheCornerGripDrawAsStated)
+{
+    CorvelLookAndFeel lookAndFeel;
+    juce::TextButton button ("OK");
+    button.setLookAndFeel (&lookAndFeel);
+    button.setSize (60, 24);
+    const auto body = [&] (bool highlighted)
+    {
+        return paintToImage (60, 24, [&] (juce::Graphics& g)
+        {
+            lookAndFeel.drawButtonBackground (g, button, juce::Colour (0xffd2d2d2), highlighted, false);
+        });
+    };
+    EXPECT_TRUE (pixelIs (body (false), 30, 12, juce::Colour (0xe5d2d2d2))) << "alpha times 0.9";
+    EXPECT_TRUE (pixelIs (body (true), 30, 12, juce::Colour (0xe5b6b6b6))) << "highlight: channels / 1.15";
+    EXPECT_TRUE (pixelIs (body (false), 30, 0, juce::Colours::black, 40)) << "black outline";
+    EXPECT_EQ (body (false).getPixelAt (0, 0).getAlpha(), 0) << "rounded corner";
+    button.setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnTop);
+    EXPECT_GT (body (false).getPixelAt (0, 0).getAlpha(), 100) << "a connected corner is square";
+    button.setLookAndFeel (nullptr);
+
+    juce::Component owner;
+    const auto tick = [&] (bool ticked)
+    {
+        return paintToImage (30, 30, [&] (juce::Graphics& g) { lookAndFeel.drawTickBox (g, owner, 4, 4, 20, 20, ticked, true, false, false); });
+    };
+    // A 14-pixel ring at (2, 7.5) with, when ticked, an 8-pixel dot at its centre (9, 14.5).
+    EXPECT_TRUE (pixelIs (tick (true), 9, 14, juce::Colour (0xff202020), 20));
+    EXPECT_TRUE (pixelIs (tick (false), 9, 14, juce::Colours::transparentBlack));
+    EXPECT_GT (tavo::test::countPixels (tick (false), { 0, 0, 30, 30 }, juce::Colour (0xff202020), 120), 10) << "the ring";
+
+    const auto grip = [&] (bool over)
+    {
+        return paintToImage (20, 20, [&] (juce::Graphics& g) { lookAndFeel.drawCornerResizer (g, 20, 20, over, false); });
+    };
+    EXPECT_TRUE (pixelIs (grip (true), 14, 14, juce::Colour (0xffd3d3d3)));
+    EXPECT_TRUE (pixelIs (grip (false), 14, 14, juce::Colour (0x4cd3d3d3), 4));
+    EXPECT_TRUE (pixelIs (grip (true), 4, 4, juce::Colours::transparentBlack)) << "open towards the upper left";
+
+    const auto narrow = paintToImage (10, 24, [&] (juce::Graphics& g)
+    {
+        lookAndFeel.drawPopupMenuItem (g, { 0, 0, 10, 24 }, false, true, false, false, false, "Wide text", {}, nullptr, nullptr);
+    });
+    EXPECT_TRUE (tavo::test::isTransparent (narrow, narrow.getBounds())) << "no room for text";
 }
