@@ -7,6 +7,7 @@
 // and destroys the returned ones there while the rest are still in use. The
 // message loop runs whenever the calling thread waits.
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -42,6 +43,20 @@ private:
     std::mutex mutex;
     std::deque<std::unique_ptr<T>> queue;
 };
+
+// Message thread: the processor's editor on the desktop for a moment, then closed,
+// as a musician looking at an instrument before switching it off. False without one.
+inline bool openAndCloseEditor (juce::AudioProcessor& processor)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    if (editor == nullptr)
+        return false;
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    constexpr int shownMs = 30;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (shownMs);
+    return true;
+}
 
 // Returns how many were built: fewer than count when `build` returned null.
 template <typename T>

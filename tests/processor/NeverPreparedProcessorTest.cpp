@@ -1,6 +1,7 @@
-// labels: threads
-// The life a host gives an instance it switches off: built, its state set (which
-// releases it), released again and destroyed, never prepared and never processed.
+// labels: threads gui
+// The life a host gives an instance it switches off: built, its editor opened and
+// closed (every other instance), its state set (which releases it), released again
+// and destroyed, never prepared and never processed.
 // Many instances go through it at once, restored and released on several threads
 // while their notice fetches (at the test's closed loopback port) run; none of them
 // may start the convolution threads.
@@ -38,10 +39,13 @@ TEST (NeverPreparedProcessor, ManyInstancesOnSeveralThreadsStartNoBackgroundWork
 
     std::atomic<int> wrongStates { 0 };
     std::atomic<int> threadsSeen { 0 };
+    int editorsShown = 0, builtSoFar = 0;
     const int built = runInstanceLives<VeskProcessor> (
         instanceCount, threadCount,
         [&] {
             auto p = std::make_unique<VeskProcessor>();
+            if (builtSoFar++ % 2 == 0 && openAndCloseEditor (*p))
+                ++editorsShown;
             threadsSeen += corvel::ConvolverBackgroundThread::getLiveCount();
             return p;
         },
@@ -57,6 +61,7 @@ TEST (NeverPreparedProcessor, ManyInstancesOnSeveralThreadsStartNoBackgroundWork
         });
 
     EXPECT_EQ (built, instanceCount);
+    EXPECT_EQ (editorsShown, instanceCount / 2);
     EXPECT_EQ (wrongStates.load(), 0);
     EXPECT_EQ (threadsSeen.load(), 0) << "no convolution thread while no instance was prepared";
 

@@ -1,11 +1,10 @@
-// labels: threads
+// labels: threads gui
 // The built plug-ins, loaded through JUCE's hosting, in the life a host gives an
-// instrument it switches off: loaded, its state set, released, destroyed, never
-// prepared and never processed. Many instances at once: the message thread loads
-// and destroys them, as hosts do, while worker threads restore and release them.
-// (The editor opened and closed in between waits for the instrument's own editor:
-// the generic one, hosted by this process's second copy of JUCE, ends the process
-// with an X error as it closes.)
+// instrument it switches off: loaded, its editor opened and closed (every other
+// VST3 instance), its state set, released, destroyed, never prepared and never
+// processed. Many instances at once: the message thread loads them, shows their
+// editors and destroys them, as hosts do, while worker threads restore and
+// release them.
 #include "InstanceLives.h"
 #include "targets/HostedPlugins.h"
 
@@ -54,8 +53,19 @@ TEST_P (NeverPreparedHost, ManyInstancesRestoredReleasedAndDestroyedOnSeveralThr
 
     std::atomic<int> restoredWrong { 0 };
     std::atomic<int> used { 0 };
+    // JUCE's VST2 hosting embeds the editor's window in one of its own; closing it
+    // with a second copy of JUCE in this process ends the process with an X error
+    // (BadWindow). The processor-level test opens the VST2's editor itself.
+    const bool showEditors = std::string (f.what) == "VST3";
+    int editorsShown = 0, builtSoFar = 0;
     const int built = runInstanceLives<juce::AudioPluginInstance> (
-        instanceCount, threadCount, [&] { return load (*format, f.path); },
+        instanceCount, threadCount,
+        [&] {
+            auto p = load (*format, f.path);
+            if (showEditors && p != nullptr && builtSoFar++ % 2 == 0 && openAndCloseEditor (*p))
+                ++editorsShown;
+            return p;
+        },
         [&] (juce::AudioPluginInstance& p) {
             p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
             for (int i : { 17, 55 })
@@ -66,6 +76,7 @@ TEST_P (NeverPreparedHost, ManyInstancesRestoredReleasedAndDestroyedOnSeveralThr
         });
 
     EXPECT_EQ (built, instanceCount);
+    EXPECT_EQ (editorsShown, showEditors ? instanceCount / 2 : 0);
     EXPECT_EQ (used.load(), instanceCount);
     EXPECT_EQ (restoredWrong.load(), 0);
     source.reset();
