@@ -28,7 +28,7 @@ struct BoxTest : GuiTest
     void press (int mods)
     {
         ScopedModifiersOverride held { ModifierKeys (mods) };
-        box.mouseDown (mouseEventOn (box, { 5.0f, 5.0f }, ModifierKeys (mods)));
+        box.mouseDown (mouseEventFor (box, { 5.0f, 5.0f }, ModifierKeys (mods)));
     }
 
     ParameterHost host;
@@ -84,7 +84,7 @@ TEST_F (BoxTest, APressGuardsTheSelectionUntilShortlyAfterTheListCloses)
 TEST_F (BoxTest, AWheelStepIsNotUndoneByTheRefreshBeforeTheWindowHearsOfIt)
 {
     ASSERT_EQ (box.getSelectedId(), 2);
-    box.mouseWheelMove (mouseEventOn (box), wheel (0.3f)); // 1.5 units: one item up
+    box.mouseWheelMove (mouseEventFor (box), wheel (0.3f)); // 1.5 units: one item up
     EXPECT_EQ (box.getSelectedId(), 1);
     EXPECT_EQ (window.picks, 0) << "the change notification is asynchronous";
     box.updateFromParameter(); // the 55 ms refresh, parameter still at the old item
@@ -100,12 +100,12 @@ TEST_F (BoxTest, AWheelStepIsNotUndoneByTheRefreshBeforeTheWindowHearsOfIt)
 
 TEST_F (BoxTest, SmallWheelMovementsAccumulate)
 {
-    box.mouseWheelMove (mouseEventOn (box), wheel (0.1f));
+    box.mouseWheelMove (mouseEventFor (box), wheel (0.1f));
     EXPECT_EQ (box.getSelectedId(), 2);
-    box.mouseWheelMove (mouseEventOn (box), wheel (0.1f));
-    box.mouseWheelMove (mouseEventOn (box), wheel (0.1f));
+    box.mouseWheelMove (mouseEventFor (box), wheel (0.1f));
+    box.mouseWheelMove (mouseEventFor (box), wheel (0.1f));
     EXPECT_EQ (box.getSelectedId(), 1) << "three of 0.1 make one step";
-    box.mouseWheelMove (mouseEventOn (box), wheel (0.3f));
+    box.mouseWheelMove (mouseEventFor (box), wheel (0.3f));
     EXPECT_EQ (box.getSelectedId(), 1) << "no wrap-around at the first item";
 }
 

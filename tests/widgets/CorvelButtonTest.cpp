@@ -27,12 +27,12 @@ struct ButtonTest : GuiTest
     static void press (CorvelButton& b, int mods = ModifierKeys::leftButtonModifier)
     {
         ScopedModifiersOverride held { ModifierKeys (mods) };
-        b.mouseDown (mouseEventOn (b, { 5.0f, 5.0f }, ModifierKeys (mods)));
+        b.mouseDown (mouseEventFor (b, { 5.0f, 5.0f }, ModifierKeys (mods)));
     }
     static void release (CorvelButton& b)
     {
         ScopedModifiersOverride held { ModifierKeys() };
-        b.mouseUp (mouseEventOn (b));
+        b.mouseUp (mouseEventFor (b));
     }
 
     const juce::Image off = solidImage (40, 40, juce::Colours::darkgrey);
@@ -154,7 +154,7 @@ TEST_F (ButtonTest, Wheel)
     };
     for (const auto& c : cases)
     {
-        toggle.mouseWheelMove (mouseEventOn (toggle), c.w);
+        toggle.mouseWheelMove (mouseEventFor (toggle), c.w);
         EXPECT_EQ (toggle.getToggleState(), c.state) << c.name;
         EXPECT_EQ (counter.clicks, c.clicks) << c.name;
     }

@@ -135,7 +135,7 @@ TEST_F (KnobTest, WheelSteps)
         w.bind (k, p);
         HostRecorder recorder (p);
 
-        k.mouseWheelMove (mouseEventOn (k), c.w);
+        k.mouseWheelMove (mouseEventFor (k), c.w);
         EXPECT_NEAR (p.getValue(), c.expected, 1.0e-3) << c.name;
         EXPECT_EQ (recorder.joined(), juce::String (c.host)) << c.name;
         EXPECT_EQ (parent.wheels, c.passedOn) << c.name;
@@ -166,13 +166,13 @@ TEST_F (KnobTest, PressesThroughTheModifierSeam)
         HostRecorder recorder (*t.host.level);
         {
             ScopedModifiersOverride held (ModifierKeys (c.mods));
-            t.knob.mouseDown (mouseEventOn (t.knob, { 20.0f, 20.0f }, ModifierKeys (c.mods)));
+            t.knob.mouseDown (mouseEventFor (t.knob, { 20.0f, 20.0f }, ModifierKeys (c.mods)));
         }
         EXPECT_EQ (recorder.joined(), juce::String (c.host)) << c.name;
         EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.menu) << c.name;
         runMessageLoopFor (30); // a dismissed menu goes asynchronously
         EXPECT_EQ (t.knob.getEditBubble() != nullptr, c.editBubble) << c.name;
-        t.knob.mouseUp (mouseEventOn (t.knob, { 20.0f, 20.0f }));
+        t.knob.mouseUp (mouseEventFor (t.knob, { 20.0f, 20.0f }));
         t.knob.updateFromParameter();
         EXPECT_FLOAT_EQ (static_cast<float> (t.knob.getValue()), t.host.level->getValue()) << c.name;
     }
@@ -185,10 +185,10 @@ TEST_F (KnobTest, ARightPressWithNoMenuFeatureIsAnOrdinaryPress)
     int dragStarts = 0;
     knob.onDragStart = [&] { ++dragStarts; };
     ScopedModifiersOverride held (ModifierKeys (ModifierKeys::rightButtonModifier));
-    knob.mouseDown (mouseEventOn (knob, { 10.0f, 10.0f }, ModifierKeys (ModifierKeys::rightButtonModifier)));
+    knob.mouseDown (mouseEventFor (knob, { 10.0f, 10.0f }, ModifierKeys (ModifierKeys::rightButtonModifier)));
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_EQ (dragStarts, 1);
-    knob.mouseUp (mouseEventOn (knob));
+    knob.mouseUp (mouseEventFor (knob));
 }
 
 TEST_F (KnobTest, FollowsItsParameterExceptWhileHeld)
@@ -196,11 +196,11 @@ TEST_F (KnobTest, FollowsItsParameterExceptWhileHeld)
     bindTo (*host.level);
     HostRecorder recorder (*host.level);
 
-    const auto start = mouseEventOn (knob, { 20.0f, 20.0f }, ModifierKeys (ModifierKeys::leftButtonModifier));
+    const auto start = mouseEventFor (knob, { 20.0f, 20.0f }, ModifierKeys (ModifierKeys::leftButtonModifier));
     {
         ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier));
         knob.mouseDown (start);
-        auto drag = mouseEventOn (knob, { 45.0f, 20.0f }, ModifierKeys (ModifierKeys::leftButtonModifier), 1, true);
+        auto drag = mouseEventFor (knob, { 45.0f, 20.0f }, ModifierKeys (ModifierKeys::leftButtonModifier));
         knob.mouseDrag (drag);
     }
     EXPECT_NEAR (host.level->getValue(), 0.35f, 1.0e-3) << "25 pixels right of 250 for the whole range";
@@ -209,7 +209,7 @@ TEST_F (KnobTest, FollowsItsParameterExceptWhileHeld)
     knob.updateFromParameter();
     EXPECT_NEAR (knob.getValue(), 0.35, 1.0e-3) << "left alone while held";
 
-    knob.mouseUp (mouseEventOn (knob, { 45.0f, 20.0f }));
+    knob.mouseUp (mouseEventFor (knob, { 45.0f, 20.0f }));
     knob.updateFromParameter();
     EXPECT_NEAR (knob.getValue(), 0.9, 1.0e-6);
     EXPECT_EQ (recorder.joined(), "begin, set 0.350, set 0.900, end") << "one gesture from press to release";
@@ -224,8 +224,8 @@ TEST_F (KnobTest, SmallSetters)
     bindTo (*host.level);
     knob.setValueDisplayMode (CorvelKnob::NoDisplayNoEdit, nullptr);
     ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier));
-    knob.mouseDown (mouseEventOn (knob));
-    knob.mouseUp (mouseEventOn (knob));
+    knob.mouseDown (mouseEventFor (knob));
+    knob.mouseUp (mouseEventFor (knob));
     EXPECT_EQ (knob.getEditBubble(), nullptr) << "mode 4 disables typed entry";
 
     CorvelKnob disabled;

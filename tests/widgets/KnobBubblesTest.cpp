@@ -25,9 +25,9 @@ struct BubbleTest : GuiTest
     void press (ModifierKeys mods = ModifierKeys (ModifierKeys::leftButtonModifier))
     {
         ScopedModifiersOverride held (mods);
-        knob.mouseDown (mouseEventOn (knob, { 20.0f, 20.0f }, mods));
+        knob.mouseDown (mouseEventFor (knob, { 20.0f, 20.0f }, mods));
     }
-    void release() { knob.mouseUp (mouseEventOn (knob, { 20.0f, 20.0f })); }
+    void release() { knob.mouseUp (mouseEventFor (knob, { 20.0f, 20.0f })); }
 
     // Milliseconds until the condition holds (or -1 after two seconds).
     static int msUntil (const std::function<bool()>& condition)
@@ -159,7 +159,7 @@ TEST_F (BubbleTest, HideTimings)
     knob.showEditValueBubble();
     press();
     EXPECT_EQ (edit->getHideTimerInterval(), 250) << "a press in bubble mode";
-    knob.mouseDrag (mouseEventOn (knob, { 30.0f, 20.0f }, ModifierKeys (ModifierKeys::leftButtonModifier), 1, true));
+    knob.mouseDrag (mouseEventFor (knob, { 30.0f, 20.0f }, ModifierKeys (ModifierKeys::leftButtonModifier)));
     EXPECT_FALSE (edit->isVisible()) << "dragging closes typed entry at once";
     release();
 }
@@ -176,8 +176,8 @@ TEST_F (BubbleTest, ShowingDuringAFadeOutMakesTheBubbleVisible)
     ASSERT_GT (edit->getAlpha(), 0.9f);
 
     ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier));
-    knob.mouseDown (mouseEventOn (knob));
-    knob.mouseUp (mouseEventOn (knob));
+    knob.mouseDown (mouseEventFor (knob));
+    knob.mouseUp (mouseEventFor (knob));
     EXPECT_TRUE (edit->isVisible()) << "a Shift-click within the fade shows the bubble again";
     EXPECT_TRUE (runMessageLoopUntil ([&] { return edit->getAlpha() >= 0.94f; }));
     runMessageLoopUntil ([&] { return juce::Time::getMillisecondCounter() > hiddenAt + 350; });
@@ -194,15 +194,15 @@ TEST_F (BubbleTest, PopupBubbleGoesAwayAndComesBackNew)
     popupKnob.setImageScale (2);
 
     ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier));
-    popupKnob.mouseDown (mouseEventOn (popupKnob));
+    popupKnob.mouseDown (mouseEventFor (popupKnob));
     auto* popup = popupKnob.getPopupDisplay();
     ASSERT_NE (popup, nullptr);
     EXPECT_EQ (popup->getParentComponent(), &panel);
     EXPECT_GE (popup->getY(), popupKnob.getBottom()) << "placed below the knob";
-    popupKnob.mouseUp (mouseEventOn (popupKnob));
+    popupKnob.mouseUp (mouseEventFor (popupKnob));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return popupKnob.getPopupDisplay() == nullptr; }, 1500));
 
-    popupKnob.mouseDown (mouseEventOn (popupKnob));
+    popupKnob.mouseDown (mouseEventFor (popupKnob));
     EXPECT_NE (popupKnob.getPopupDisplay(), nullptr) << "a later press makes a new one";
-    popupKnob.mouseUp (mouseEventOn (popupKnob));
+    popupKnob.mouseUp (mouseEventFor (popupKnob));
 }

@@ -3,7 +3,7 @@
 // What the control tests share: a processor holding a few real parameters, a
 // stand-in for the editor window (it writes parameters from the controls'
 // callbacks the way the window does and keeps the messages it hears), a recorder
-// of what a host sees, synthetic mouse events, and film strips whose frame k is a
+// of what a host sees, wheel details, and film strips whose frame k is a
 // solid colour that names k.
 
 #include "GuiTestSupport.h"
@@ -121,16 +121,6 @@ struct WindowStandIn : juce::Slider::Listener, juce::Button::Listener, juce::Com
     int clicks = 0;
     int picks = 0;
 };
-
-// A mouse event on the component at the position; the modifiers are the event's own
-// (the controls read theirs through the modifier seam).
-inline juce::MouseEvent mouseEventOn (juce::Component& c, juce::Point<float> position = { 5.0f, 5.0f },
-                                      juce::ModifierKeys mods = {}, int clicks = 1, bool dragged = false)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f, 0.0f,
-                             0.0f, &c, &c, now, position, now, clicks, dragged);
-}
 
 inline juce::MouseWheelDetails wheel (float deltaY, float deltaX = 0.0f, bool reversed = false)
 {
