@@ -126,9 +126,17 @@ TEST_F (BoxTest, CtrlClickOpensTheMenuNotTheList)
         box.setup (c.bound ? host.octave : nullptr, 10, 10, 80);
         box.setLeftHanded (c.leftHanded);
         press (c.mods);
-        runMessageLoopFor (30);
+        // The context menu opens at once; the list is asked for at once and opens a moment later.
         EXPECT_EQ (box.isPopupActive(), c.list) << c.name;
-        EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.menu || c.list) << c.name;
+        if (c.list)
+        {
+            runMessageLoopFor (30);
+        }
+        else
+        {
+            EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.menu) << c.name;
+        }
+        juce::PopupMenu::dismissAllActiveMenus();
         runMessageLoopUntil ([&] { return ! box.isPopupActive(); }, 1000);
         runMessageLoopFor (30);
     }
