@@ -163,7 +163,7 @@ enum EventType : uint16_t
     eventNoteEnd = 3,
     eventNoteExpression = 4,
     eventParamValue = 5,
-    eventParamMod = 6,
+    eventParamMod = 6, // laid out as a value event, with the amount in place of the value
     eventParamGestureBegin = 7,
     eventParamGestureEnd = 8,
     eventTransport = 9,
@@ -218,18 +218,6 @@ struct ParamValueEvent
     int16_t channel;
     int16_t key;
     double value;
-};
-
-struct ParamModEvent
-{
-    EventHeader header;
-    Id param_id;
-    void* cookie;
-    int32_t note_id;
-    int16_t port_index;
-    int16_t channel;
-    int16_t key;
-    double amount;
 };
 
 struct ParamGestureEvent
@@ -613,9 +601,6 @@ TAVO_CLAP_AT (ParamValueEvent, param_id, 16); TAVO_CLAP_AT (ParamValueEvent, coo
 TAVO_CLAP_AT (ParamValueEvent, note_id, 32); TAVO_CLAP_AT (ParamValueEvent, port_index, 36);
 TAVO_CLAP_AT (ParamValueEvent, channel, 38); TAVO_CLAP_AT (ParamValueEvent, key, 40);
 TAVO_CLAP_AT (ParamValueEvent, value, 48);
-
-TAVO_CLAP_SIZE (ParamModEvent, 56);
-TAVO_CLAP_AT (ParamModEvent, param_id, 16); TAVO_CLAP_AT (ParamModEvent, amount, 48);
 
 TAVO_CLAP_SIZE (ParamGestureEvent, 20); static_assert (alignof (ParamGestureEvent) == 4);
 TAVO_CLAP_AT (ParamGestureEvent, param_id, 16);
