@@ -75,10 +75,32 @@ void ClapEditor::resizeHints (clapabi::GuiResizeHints& hints) const
 
 juce::Rectangle<int> ClapEditor::adjust (int width, int height) const
 {
-    juce::Rectangle<int> bounds (0, 0, std::max (1, width), std::max (1, height));
-    if (auto* constrainer = editor->getConstrainer())
-        constrainer->checkBounds (bounds, editor->getLocalBounds(), {}, false, false, true, true);
-    return bounds.withPosition (0, 0);
+    int w = std::max (1, width), h = std::max (1, height);
+    const auto* constrainer = editor->getConstrainer();
+    if (constrainer == nullptr)
+        return { w, h };
+    w = juce::jlimit (constrainer->getMinimumWidth(), std::max (constrainer->getMinimumWidth(), constrainer->getMaximumWidth()), w);
+    h = juce::jlimit (constrainer->getMinimumHeight(), std::max (constrainer->getMinimumHeight(), constrainer->getMaximumHeight()), h);
+    const double ratio = constrainer->getFixedAspectRatio();
+    if (ratio > 0.0 && std::isfinite (ratio))
+    {
+        // The largest size of that ratio inside the box. Repeated, so that a size this
+        // returns is returned unchanged: hosts ask again with what they were given.
+        for (int round = 0; round < 4; ++round)
+        {
+            int fitW = w, fitH = static_cast<int> (std::lround (w / ratio));
+            if (fitH > h)
+            {
+                fitH = h;
+                fitW = static_cast<int> (std::lround (h * ratio));
+            }
+            if (fitW == w && fitH == h)
+                break;
+            w = std::max (1, fitW);
+            h = std::max (1, fitH);
+        }
+    }
+    return { w, h };
 }
 
 bool ClapEditor::setSize (int width, int height)
