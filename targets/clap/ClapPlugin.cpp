@@ -13,18 +13,14 @@ namespace tavo::clap
 
 namespace
 {
-// The plug-in whose host changes are being applied on this thread: its own listener
-// must not send them back to the host.
-thread_local const ClapPlugin* applyingHostChanges = nullptr;
-// The plug-in inside process (or an audio-thread flush) on this thread.
-thread_local const ClapPlugin* processingInstance = nullptr;
-
-struct ScopedThreadFlag
+// Sets an atomic for a scope and restores what it held.
+template <typename T>
+struct ScopedAtomic
 {
-    ScopedThreadFlag (const ClapPlugin*& f, const ClapPlugin* value) : flag (f), previous (f) { flag = value; }
-    ~ScopedThreadFlag() { flag = previous; }
-    const ClapPlugin*& flag;
-    const ClapPlugin* previous;
+    ScopedAtomic (std::atomic<T>& a, T value) : target (a), previous (a.exchange (value)) {}
+    ~ScopedAtomic() { target.store (previous); }
+    std::atomic<T>& target;
+    T previous;
 };
 
 constexpr uint32_t pumpPeriodMs = 30;
@@ -296,7 +292,7 @@ int32_t ClapPlugin::process (const clapabi::Process& data)
         return frames == 0 ? clapabi::processContinue : clapabi::processError;
     }
 
-    const ScopedThreadFlag inProcess (processingInstance, this);
+    const ScopedAtomic<std::thread::id> inProcess (processingThread, std::this_thread::get_id());
     const int numSamples = static_cast<int> (frames);
     const bool direct = port != nullptr && port->data32 != nullptr && port->channel_count >= 2
                         && port->data32[0] != nullptr && port->data32[1] != nullptr;
@@ -485,7 +481,7 @@ void ClapPlugin::writeOutputEvents (const clapabi::OutputEvents* out)
 
 void ClapPlugin::flush (const clapabi::InputEvents* in, const clapabi::OutputEvents* out)
 {
-    const ScopedThreadFlag inFlush (processingInstance, isMainThread() ? nullptr : this);
+    const ScopedAtomic<std::thread::id> inFlush (processingThread, isMainThread() ? std::thread::id() : std::this_thread::get_id());
     if (in != nullptr && in->size != nullptr && in->get != nullptr)
     {
         const uint32_t count = in->size (in);
@@ -512,7 +508,7 @@ void ClapPlugin::onMainThread()
     const uint32_t work = pendingWork.exchange (0, std::memory_order_acq_rel);
     if ((work & notifyHostValues) != 0)
     {
-        const ScopedThreadFlag fromHost (applyingHostChanges, this);
+        const ScopedAtomic<bool> fromHost (applyingHostChanges, true);
         for (int i = 0; i < parameters->size(); ++i)
             if (hostChanged[static_cast<size_t> (i)].exchange (false, std::memory_order_acq_rel))
             {
@@ -558,9 +554,7 @@ void ClapPlugin::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetai
 
 void ClapPlugin::queueChange (ParameterChange change)
 {
-    if (applyingHostChanges == this)
-        return; // the host sent it: not echoed back
-    if (processingInstance == this)
+    if (processingThread.load() == std::this_thread::get_id())
     {
         if (fromAudioCount < static_cast<int> (fromAudio.size()))
             fromAudio[static_cast<size_t> (fromAudioCount++)] = change;
@@ -572,6 +566,8 @@ void ClapPlugin::queueChange (ParameterChange change)
         requestMainThreadWork (rescanValues);
         return;
     }
+    if (applyingHostChanges.load())
+        return; // the host sent it: not echoed back
     toHost.push (change);
     if (hostParams != nullptr)
         hostParams->request_flush (host);
@@ -617,7 +613,7 @@ bool ClapPlugin::loadState (const clapabi::InputStream* stream)
 
     {
         // The load sets every parameter as a gesture; the host learns of it by one rescan.
-        const ScopedThreadFlag fromHost (applyingHostChanges, this);
+        const ScopedAtomic<bool> fromHost (applyingHostChanges, true);
         processor->setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     }
     if (hostParams != nullptr && isMainThread())

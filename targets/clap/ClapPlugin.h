@@ -118,6 +118,10 @@ private:
     int fromAudioCount = 0;
     std::unique_ptr<std::atomic<bool>[]> hostChanged; // per parameter: set by the host, editor not told yet
     std::atomic<uint32_t> pendingWork { 0 };
+    // Members, not thread_local: a host's threads would keep this library's
+    // thread-local blocks after the host has unloaded it.
+    std::atomic<std::thread::id> processingThread {}; // inside process or an audio-thread flush
+    std::atomic<bool> applyingHostChanges { false };  // main thread: the host's values reach the editor
 
     JUCE_DECLARE_NON_COPYABLE (ClapPlugin)
 };
