@@ -4,6 +4,7 @@
 // labels: threads
 #include "AllocationCounter.h"
 #include "ClapTestHost.h"
+#include "processor/VeskProcessor.h"
 #include "targets/clap/ClapPlugin.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +123,10 @@ TEST_F (ClapLayer, TheEditorHearsOfHostValuesOnTheMainThread)
 
 TEST_F (ClapLayer, ProcessAllocatesNothing)
 {
+    // Allocations are counted on every thread: let the notices fetch end first.
+    auto* vesk = dynamic_cast<VeskProcessor*> (&processor());
+    ASSERT_NE (vesk, nullptr);
+    ASSERT_TRUE (vesk->getNotifications().waitForThreadToExit (20000));
     ASSERT_TRUE (host.activate (rate, 1, maxFrames));
     clapabi::TransportEvent transport {};
     transport.header = { sizeof (transport), 0, clapabi::coreEventSpace, clapabi::eventTransport, 0 };

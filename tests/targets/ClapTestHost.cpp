@@ -496,7 +496,8 @@ clapabi::InputStream MemoryStreams::input()
         auto& self = *static_cast<MemoryStreams*> (stream->ctx);
         const size_t left = self.bytes.size() - self.readPosition;
         const auto n = static_cast<size_t> (std::min<uint64_t> ({ size, self.chunk, left }));
-        std::memcpy (buffer, self.bytes.data() + self.readPosition, n);
+        if (n > 0)
+            std::memcpy (buffer, self.bytes.data() + self.readPosition, n);
         self.readPosition += n;
         return static_cast<int64_t> (n);
     };
