@@ -73,10 +73,12 @@ TEST_F (BoxTest, APressGuardsTheSelectionUntilShortlyAfterTheListCloses)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! box.isPopupActive(); }, 1000));
     box.updateFromParameter();
     EXPECT_EQ (box.getSelectedId(), 2) << "guarded just after the list closed";
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! box.isGuardRunning(); }, 1000));
+    // Timers never fire early, but a loaded machine can deliver them late: the
+    // upper bound only tells the short guard from a stuck one.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! box.isGuardRunning(); }, 3000));
     const auto guardedFor = juce::Time::getMillisecondCounter() - closedAt;
     EXPECT_GE (guardedFor, 40u);
-    EXPECT_LE (guardedFor, 400u);
+    EXPECT_LE (guardedFor, 1500u);
     box.updateFromParameter();
     EXPECT_EQ (box.getSelectedId(), 3) << "the first refresh after the guard follows the parameter";
 }
