@@ -55,7 +55,8 @@ TEST_P (NeverPreparedHost, ManyInstancesRestoredReleasedAndDestroyedOnSeveralThr
     std::atomic<int> used { 0 };
     // JUCE's VST2 hosting embeds the editor's window in one of its own; closing it
     // with a second copy of JUCE in this process ends the process with an X error
-    // (BadWindow). The processor-level test opens the VST2's editor itself.
+    // (BadWindow). The same editor is opened directly on the processor in
+    // tests/processor/NeverPreparedProcessorTest.cpp.
     const bool showEditors = std::string (f.what) == "VST3";
     int editorsShown = 0, builtSoFar = 0;
     const int built = runInstanceLives<juce::AudioPluginInstance> (
