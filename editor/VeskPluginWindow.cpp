@@ -22,6 +22,9 @@ VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEdit
 
     rebuildPanels();
 
+    addAndMakeVisible (textureOverlay);
+    textureOverlay.setBounds (0, topBarHeight, width, height - topBarHeight);
+
     optionsMenu.setLookAndFeel (&corvelLook);
     logoMenu.setLookAndFeel (&corvelLook);
 
@@ -95,6 +98,7 @@ void VeskPluginWindow::clearRegistries()
     pageButtons.fill (nullptr);
     for (auto& faders : envelopeFaders)
         faders.clear();
+    knobScales.clear();
 }
 
 // --- OpenGL --------------------------------------------------------------------------

@@ -7,9 +7,15 @@
 //
 // Its member functions are split over files by what they build: this class's life,
 // images and OpenGL in VeskPluginWindow.cpp, the page switch in
-// VeskPluginWindowPages.cpp, the listeners in VeskPluginWindowBinding.cpp.
+// VeskPluginWindowPages.cpp, the listeners in VeskPluginWindowBinding.cpp, the
+// main area's lamps and tick scales in VeskPluginWindowLayout.cpp.
 
 #include "editor/FileChooserSlot.h"
+#include "editor/LabelBrackets.h"
+#include "editor/PanelDecorations.h"
+#include "editor/ScaleTicks.h"
+#include "editor/SectionBox.h"
+#include "editor/SwitchLamps.h"
 #include "processor/CorvelSettings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -51,6 +57,14 @@ public:
     void showEnvelopePage();
     static juce::String envelopeTitle (int view) { return view != 0 ? "ENVELOPE 2" : "ENVELOPE 1"; }
 
+    // Lights the labels around the controls from the current values: only the groups
+    // whose value changed, or every group when forced.
+    void updateSwitchLamps (bool force);
+    // A tick scale behind `columns` neighbouring faders starting at this one, and one
+    // around a knob; each brings its control in front of it.
+    SliderIncrements* addSliderIncrements (juce::Component& fader, int columns);
+    KnobIncrements* addKnobIncrements (juce::Component& knob);
+
     // Re-adjusts the shared images to the processor's brightness and contrast on the
     // store's thread, behind the loading overlay; the panels are rebuilt from the new
     // images on the message thread when it is done.
@@ -82,10 +96,14 @@ public:
 
     static constexpr int width = 1200;
     static constexpr int height = 625;
+    static constexpr int topBarHeight = 45;
     static constexpr int refreshTimerId = 0;
     static constexpr int overlayFrameMs = 350;
     static constexpr int tooltipDelayMs = 700;
     static constexpr juce::uint32 backgroundArgb = 0xff2c2c2d;
+    static constexpr int numSectionFrames = 11;
+    static constexpr int envelopeFrameIndex = 6;
+    static constexpr int numWaveformIcons = 7;
 
     // Members in construction order (destruction runs in reverse): the overlays, the
     // top bar, the panel's controls and frames, then the window's services. A member
@@ -111,6 +129,26 @@ public:
     juce::Array<corvel::CorvelKnob*> knobControls;
     juce::Array<corvel::CorvelButton*> buttonControls;
 
+    // Over the whole main area below the top bar; its opacity follows "Age".
+    TextureOverlay textureOverlay { 0.03f };
+
+    // Panel graphics: one frame per colour of a scheme, in scheme order.
+    LogoLines logoLines;
+    std::array<SectionBox, numSectionFrames> sectionFrames;
+    SelectorTriangle envelopeTriangle;
+    PWMT pwmBracket;
+    SUBOSCT subOscBracket;
+    ENVT envelopeBracket;
+    PITCHT pitchBracket;
+    MODT modBracket;
+    OCTAVET octaveBracket;
+    std::array<LEFTDOWNT, 3> leftDownBrackets;
+    HORIZONTALT horizontalBracket;
+    std::array<ExtraSeparator, 3> extraSeparators;
+    // Pulse, saw and square above the oscillator's buttons; two envelope symbols beside
+    // the filter's polarity switch; envelope and gate beside the amplifier's mode switch.
+    std::array<WaveformIcon, numWaveformIcons> waveformIcons;
+
     // The page switch's groups, filled by the layout: keysPageItems show on KEYS and
     // EXTRA, keysOnlyItems (the keyboard) on KEYS, extraPageItems on EXTRA, fxPageItems
     // (effects-order window, FX background, FX master and its labels) on FX.
@@ -121,7 +159,20 @@ public:
     std::array<juce::Button*, 3> pageButtons {};                       // KEYS, EXTRA, FX
     std::array<juce::Array<juce::Component*>, 2> envelopeFaders;       // ENV1, ENV2: share their places
 
+    std::array<HorizontalSeparator, 2> horizontalSeparators;
+    Link link;
+    ModLink modLink;
+    RoundedRectangleArp arpPanel;
+
     juce::Array<corvel::CorvelBox*> boxControls;
+
+    // The lamp groups, made by the layout once its labels exist.
+    SwitchLamps switchLamps;
+    // The last sync state applied to the rate knobs, and the last "Age" on the texture.
+    int lfoSyncShown = -1, echoSyncShown = -1, arpSyncShown = -1;
+    float lastAge = -1.0f;
+    juce::OwnedArray<SliderIncrements> sliderScales;
+    juce::OwnedArray<KnobIncrements> knobScales;
 
     juce::TooltipWindow tooltipWindow { nullptr, tooltipDelayMs };
     corvel::CorvelSettings settings;

@@ -36,4 +36,8 @@ void VeskPluginWindow::showEnvelopePage()
 
     showAll (envelopeFaders[0], view == 0);
     showAll (envelopeFaders[1], view == 1);
+    sectionFrames[envelopeFrameIndex].setTitle (envelopeTitle (view));
+    envelopeTriangle.setPointsUp (view != 0);
+    // The envelope scales now follow the other envelope.
+    updateSwitchLamps (true);
 }
