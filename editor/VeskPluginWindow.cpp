@@ -84,6 +84,7 @@ void VeskPluginWindow::imagesRefreshed()
 void VeskPluginWindow::rebuildPanels()
 {
     clearRegistries();
+    buildLayout();
 }
 
 void VeskPluginWindow::clearRegistries()

@@ -17,6 +17,10 @@
 #include "editor/SectionBox.h"
 #include "editor/SwitchLamps.h"
 #include "processor/CorvelSettings.h"
+#include "widgets/CorvelBox.h"
+#include "widgets/CorvelButton.h"
+#include "widgets/CorvelKnob.h"
+#include "widgets/SmallWidgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
@@ -25,13 +29,6 @@
 
 class VeskEditor;
 class VeskProcessor;
-
-namespace corvel
-{
-class CorvelKnob;
-class CorvelButton;
-class CorvelBox;
-} // namespace corvel
 
 class VeskPluginWindow : public juce::Component,
                          public juce::MultiTimer,
@@ -73,6 +70,9 @@ public:
 
     // Builds the top bar and the main area afresh from the store's images.
     void rebuildPanels();
+    // Creates, places, styles and binds everything below the top bar. Runs again on
+    // every rebuild: controls are re-placed, labels and tick scales made anew.
+    void buildLayout();
 
     // The options menu's acceleration switch. The context renders once the window is on screen.
     void setOpenGLRendering (bool on);
@@ -104,6 +104,16 @@ public:
     static constexpr int numSectionFrames = 11;
     static constexpr int envelopeFrameIndex = 6;
     static constexpr int numWaveformIcons = 7;
+    static constexpr int upperKnobCount = 30;
+    static constexpr int upperButtonCount = 13;
+    static constexpr int upperBoxCount = 2;
+    static constexpr int lockMarksTimerId = 1;
+    static constexpr int lockMarksDelayMs = 1000;
+
+    // One owning list of labels per style; the styles are applied in a fixed order.
+    enum class LabelStyle { caption, leftScale, rightScale, position, boxCaption, pageCaption, fxPage,
+                            drive, echo, phaser, spring };
+    static constexpr int numLabelStyles = 11;
 
     // Members in construction order (destruction runs in reverse): the overlays, the
     // top bar, the panel's controls and frames, then the window's services. A member
@@ -127,7 +137,13 @@ public:
 
     // Parameter-bound controls in layout order; the top bar and the layout fill them.
     juce::Array<corvel::CorvelKnob*> knobControls;
+    // The upper rows' faders, switches and knobs, in layout order.
+    std::array<corvel::CorvelKnob, upperKnobCount> upperKnobs;
     juce::Array<corvel::CorvelButton*> buttonControls;
+    std::array<corvel::CorvelButton, upperButtonCount> upperButtons;
+    // The sub-oscillator octave and LFO wave selectors with their frames.
+    std::array<corvel::CorvelBox, upperBoxCount> upperBoxes;
+    std::array<corvel::RoundedBox, upperBoxCount> upperBoxFrames;
 
     // Over the whole main area below the top bar; its opacity follows "Age".
     TextureOverlay textureOverlay { 0.03f };
@@ -166,6 +182,11 @@ public:
 
     juce::Array<corvel::CorvelBox*> boxControls;
 
+    // Wider targets over the oscillator's and chorus's buttons, and around the envelope triangle.
+    std::array<corvel::ClickArea, 6> clickAreas;
+    std::array<juce::OwnedArray<CorvelLabel>, numLabelStyles> labelLists;
+    juce::OwnedArray<CorvelLabel>& labelsOfStyle (LabelStyle style) { return labelLists[static_cast<size_t> (style)]; }
+
     // The lamp groups, made by the layout once its labels exist.
     SwitchLamps switchLamps;
     // The last sync state applied to the rate knobs, and the last "Age" on the texture.
@@ -184,6 +205,16 @@ public:
 private:
     void imagesRefreshed();
     void clearRegistries();
+
+    // The layout's steps (VeskPluginWindowLayout.cpp).
+    void buildSectionFrames();
+    void buildUpperControls();
+    void configureControls();
+    void buildLabels();
+    CorvelLabel* addLabel (LabelStyle style, const juce::String& text, juce::Rectangle<int> bounds);
+    void applyLabelStyle (LabelStyle style);
+    void buildClickAreas();
+    void toggleEnvelopeView();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskPluginWindow)
 };

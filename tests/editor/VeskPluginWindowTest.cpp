@@ -174,7 +174,8 @@ TEST_F (PluginWindow, ScreenshotOfTheWholeEditor)
     const auto image = tavo::test::snapshot (editor);
     ASSERT_EQ (image.getWidth(), 1200);
     ASSERT_EQ (image.getHeight(), 625);
-    EXPECT_TRUE (tavo::test::pixelIs (image, 600, 300, juce::Colour (VeskPluginWindow::backgroundArgb)));
+    // The margin beside the section frames, under the faint dot texture.
+    EXPECT_TRUE (tavo::test::pixelIs (image, 20, 300, juce::Colour (VeskPluginWindow::backgroundArgb), 12));
 
     EXPECT_TRUE (tavo::test::writePng (image, "editor").existsAsFile());
 }
