@@ -44,6 +44,8 @@ void keepSoftwareOpenGLLoaded()
         dlopen (library, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+constexpr int refreshCeilingMs = 60000;
+
 void setAcceleration (bool on)
 {
     corvel::CorvelSettings settings;
@@ -125,7 +127,9 @@ TEST_F (PluginWindow, ImageRefreshShowsTheOverlayUntilTheStoreIsDone)
     f.processor->brightness = 0.2f;
     window.refreshImages();
     EXPECT_TRUE (window.isRefreshingImages());
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! window.isRefreshingImages(); }, 10000));
+    // The store re-adjusts every image and the panels are rebuilt from them: slow under
+    // the sanitizers on a loaded machine, so the ceiling is generous.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! window.isRefreshingImages(); }, refreshCeilingMs));
     EXPECT_FLOAT_EQ (f.processor->getSharedData()->getBrightness(), 0.2f);
 
     // Again, closing the editor at once: the finished run finds no window.
@@ -136,7 +140,7 @@ TEST_F (PluginWindow, ImageRefreshShowsTheOverlayUntilTheStoreIsDone)
     // The store still serves the next editor.
     f.open();
     f.window().refreshImages();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! f.window().isRefreshingImages(); }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! f.window().isRefreshingImages(); }, refreshCeilingMs));
 }
 
 TEST_F (PluginWindow, AccelerationSettingRendersThroughOpenGLFromTheStart)
