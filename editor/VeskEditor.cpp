@@ -43,7 +43,7 @@ void VeskEditor::mouseDown (const juce::MouseEvent& event)
 
 void VeskEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backgroundArgb));
+    g.fillAll (juce::Colour (VeskPluginWindow::backgroundArgb));
 }
 
 void VeskEditor::resized()

@@ -34,7 +34,6 @@ public:
     static constexpr double aspectRatio = 1.92;
     static constexpr int saveDelayMs = 1500;   // after a resize, and after opening
     static constexpr int resetDelayMs = 100;   // after a double-click on the corner
-    static constexpr juce::uint32 backgroundArgb = 0xff2c2c2d;
 
 private:
     void timerCallback() override;

@@ -55,6 +55,8 @@ TEST_F (ConfirmDialog, OkRunsTheActionOnceCancelAndEscapeRunNothing)
         EXPECT_TRUE (box->isCurrentlyModal()) << c.what;
         EXPECT_EQ (&box->getLookAndFeel(), &f.processor->getLookAndFeel()) << c.what;
         EXPECT_EQ (alertWindowsOnScreen(), 1) << c.what;
+        if (c.answer == Answer::ok)
+            tavo::test::writePng (tavo::test::snapshot (*box), "confirm-box");
 
         switch (c.answer)
         {
