@@ -2,6 +2,8 @@
 
 #include "editor/VeskEditor.h"
 #include "processor/VeskProcessor.h"
+#include "widgets/CorvelKnob.h"
+#include "widgets/CorvelKnobBubbles.h"
 
 VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEditor)
     : processor (&owner),
@@ -30,7 +32,6 @@ VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEdit
 
     startTimer (refreshTimerId, processor->uiRefreshIntervalMs);
 
-    loadingOverlay.setAlwaysOnTop (true);
     addChildComponent (loadingOverlay);
     loadingOverlay.setBounds (getLocalBounds());
 
@@ -59,6 +60,9 @@ void VeskPluginWindow::mouseDown (const juce::MouseEvent& event)
     // Only a click on the panel itself closes the typed-value bubbles, never one on a control.
     if (event.eventComponent != this)
         return;
+    for (auto* knob : knobControls)
+        if (auto* bubble = knob->getEditBubble())
+            bubble->hideAfter (bubbleHideAfterClickMs);
 }
 
 // --- images ------------------------------------------------------------------------
@@ -112,29 +116,4 @@ void VeskPluginWindow::setOpenGLRendering (bool on)
         openGLContext.attachTo (*getTopLevelComponent());
     else
         openGLContext.detach();
-}
-
-// --- loading overlay -------------------------------------------------------------------
-
-VeskPluginWindow::LoadingOverlay::LoadingOverlay()
-{
-    setAlwaysOnTop (true);
-}
-
-void VeskPluginWindow::LoadingOverlay::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0x8cc9c9c9));
-    g.setColour (juce::Colour (0xff3d3d3d));
-    g.setFont (corvel::CorvelLookAndFeel::makeFont (50.0f));
-    const int w = getWidth(), h = getHeight();
-    g.drawText ("Loading", 0, h / 2 - 25, w / 2 + 50, 50, juce::Justification::centredRight, true);
-    g.drawText (dots, w / 2 + 50, h / 2 - 25, w / 2, 50, juce::Justification::centredLeft, true);
-}
-
-void VeskPluginWindow::LoadingOverlay::timerCallback()
-{
-    dots << ".";
-    if (dots.length() > 3)
-        dots.clear();
-    repaint();
 }

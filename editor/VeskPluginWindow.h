@@ -100,6 +100,7 @@ public:
     static constexpr int refreshTimerId = 0;
     static constexpr int overlayFrameMs = 350;
     static constexpr int tooltipDelayMs = 700;
+    static constexpr int bubbleHideAfterClickMs = 100;
     static constexpr juce::uint32 backgroundArgb = 0xff2c2c2d;
     static constexpr int numSectionFrames = 11;
     static constexpr int envelopeFrameIndex = 6;
@@ -119,18 +120,7 @@ public:
     // top bar, the panel's controls and frames, then the window's services. A member
     // goes in at its place in this order.
 
-    // Shown while the store re-adjusts the images; lies over everything.
-    class LoadingOverlay : public juce::Component, public juce::Timer
-    {
-    public:
-        LoadingOverlay();
-        void paint (juce::Graphics& g) override;
-        void timerCallback() override;
-
-    private:
-        juce::String dots;
-    };
-    LoadingOverlay loadingOverlay;
+    corvel::LoadingOverlay loadingOverlay;   // shown while the store re-adjusts the images
 
     juce::PopupMenu logoMenu;
     juce::PopupMenu optionsMenu;

@@ -38,11 +38,7 @@ double storedWindowSize (VeskProcessor& processor)
 
 juce::MouseEvent clickOn (juce::Component& component, int clicks)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &component, &component, now, { 5.0f, 5.0f }, now, clicks, false };
+    return tavo::test::mouseEventFor (component, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, clicks);
 }
 } // namespace
 

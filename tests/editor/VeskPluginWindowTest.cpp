@@ -3,6 +3,8 @@
 // page or view has), the image refresh behind the loading overlay, OpenGL rendering
 // switched by "VL-AccelerateGUI", and a screenshot of the whole editor.
 #include "EditorFixture.h"
+#include "widgets/CorvelKnob.h"
+#include "widgets/CorvelKnobBubbles.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,31 @@ TEST_F (PluginWindow, HostStateWithStrayPageAndViewOpensOnKeysAndEnv2)
     EXPECT_EQ (f.processor->envelopeView, 1);
 }
 
+TEST_F (PluginWindow, AClickOnThePanelClosesTypedValueBubblesAndAClickOnAControlDoesNot)
+{
+    EditorFixture f;
+    f.open();
+    auto& window = f.window();
+    corvel::CorvelKnob knob;
+    knob.setParameter (f.processor->getParameterMember (17));   // VCF Frequency
+    knob.setValueDisplayMode (corvel::CorvelKnob::LabelBelow, &window);
+    knob.setBounds (100, 100, 40, 40);
+    window.addAndMakeVisible (knob);
+    window.knobControls.add (&knob);
+    knob.showEditValueBubble();
+    auto* bubble = knob.getEditBubble();
+    ASSERT_NE (bubble, nullptr);
+    ASSERT_FALSE (bubble->isHideTimerRunning());
+
+    window.mouseDown (tavo::test::mouseEventFor (knob, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (bubble->isHideTimerRunning()) << "a click on a control";
+
+    window.mouseDown (tavo::test::mouseEventFor (window, { 600.0f, 300.0f }, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (bubble->isHideTimerRunning());
+    EXPECT_EQ (bubble->getHideTimerInterval(), 100);
+    window.knobControls.removeFirstMatchingValue (&knob);
+}
+
 TEST_F (PluginWindow, ImageRefreshShowsTheOverlayUntilTheStoreIsDone)
 {
     EditorFixture f;
@@ -127,9 +154,11 @@ TEST_F (PluginWindow, ImageRefreshShowsTheOverlayUntilTheStoreIsDone)
     f.processor->brightness = 0.2f;
     window.refreshImages();
     EXPECT_TRUE (window.isRefreshingImages());
+    EXPECT_EQ (window.loadingOverlay.getTimerInterval(), 350);
     // The store re-adjusts every image and the panels are rebuilt from them: slow under
     // the sanitizers on a loaded machine, so the ceiling is generous.
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ! window.isRefreshingImages(); }, refreshCeilingMs));
+    EXPECT_FALSE (window.loadingOverlay.isTimerRunning());
     EXPECT_FLOAT_EQ (f.processor->getSharedData()->getBrightness(), 0.2f);
 
     // Again, closing the editor at once: the finished run finds no window.
