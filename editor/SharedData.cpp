@@ -56,6 +56,15 @@ constexpr ImageSource imageSources[] = {
 };
 static_assert (std::size (imageSources) == numSharedImages);
 
+constexpr bool listedInEnumOrder()
+{
+    for (size_t i = 0; i < std::size (imageSources); ++i)
+        if (static_cast<size_t> (imageSources[i].image) != i)
+            return false;
+    return true;
+}
+static_assert (listedInEnumOrder());
+
 const ImageSource& sourceOf (SharedImage image) noexcept
 {
     return imageSources[static_cast<size_t> (image)];
@@ -84,17 +93,12 @@ const char* getResourceName (SharedImage image) noexcept
 }
 
 //==============================================================================
-SharedData::SharedData() : juce::Thread ("TAVOGraphicUpdate")
-{
-    for (size_t i = 0; i < std::size (imageSources); ++i)
-        jassert (static_cast<size_t> (imageSources[i].image) == i);
-}
+SharedData::SharedData() : juce::Thread ("TAVOGraphicUpdate") {}
 
 SharedData::~SharedData()
 {
     alive->store (false);
     stopThread (-1); // a run in progress gives up at its next image
-
 }
 
 SharedData::Request SharedData::latestRequest() const

@@ -78,7 +78,8 @@ public:
                                   juce::Component& requester, std::function<void()> completion);
 
     // A copy of the current image (copies share pixels; a run never writes into an
-    // image it has handed out). Any thread.
+    // image it has handed out). Any thread. The first call decodes the set, so a
+    // host that only scans or renders the plug-in never pays for it.
     juce::Image getImage (SharedImage image) const;
 
     float getBrightness() const;
