@@ -375,6 +375,11 @@ void CorvelLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool
 void CorvelLookAndFeel::drawResizableFrame (juce::Graphics&, int, int, const juce::BorderSize<int>&) {}
 
 //==============================================================================
+juce::Font CorvelLookAndFeel::getAlertWindowTitleFont()   { return makeFont (18.0f, true); }
+juce::Font CorvelLookAndFeel::getAlertWindowMessageFont() { return makeFont (16.0f); }
+juce::Font CorvelLookAndFeel::getAlertWindowFont()        { return makeFont (14.0f); }
+
+//==============================================================================
 juce::TextLayout CorvelLookAndFeel::layoutTooltipText (const juce::String& text, juce::Colour colour)
 {
     juce::AttributedString string;

@@ -96,6 +96,9 @@ TEST_F (LookAndFeelTest, FontTableByComponentName)
         { "menu", lookAndFeel.getPopupMenuFont(), 16, 0.01f, false },
         { "text button", lookAndFeel.getTextButtonFont (button, 30), 16, 0.0f, false },
         { "slider popup", lookAndFeel.getSliderPopupFont (slider), 14, 0.01f, false },
+        { "alert title", lookAndFeel.getAlertWindowTitleFont(), 18, 0.0f, true },
+        { "alert message", lookAndFeel.getAlertWindowMessageFont(), 16, 0.0f, false },
+        { "alert window", lookAndFeel.getAlertWindowFont(), 14, 0.0f, false },
     };
     for (const auto& c : fonts)
     {
