@@ -267,43 +267,41 @@ juce::Image SharedData::adjustImage (const juce::Image& source, float brightness
     // Copies of an image share its pixels (the image cache holds one of them),
     // so the adjustment writes into a copy of its own.
     auto result = source.createCopy();
+    if (result.getFormat() != juce::Image::ARGB && result.getFormat() != juce::Image::RGB)
+        return result; // alpha only: alpha is kept
+
     const float c = contrast * 100.0f;
     const float factor = (c + 255.0f) * 259.0f / ((259.0f - c) * 255.0f);
     const float offset = brightness * 128.0f;
+    // Every channel maps alone, so one table serves all 80 million pixels.
+    std::array<juce::uint8, 256> mapped {};
+    for (size_t v = 0; v < mapped.size(); ++v)
+        mapped[v] = adjustChannel (static_cast<juce::uint8> (v), factor, offset);
 
     const juce::Image::BitmapData data (result, juce::Image::BitmapData::readWrite);
     for (int y = 0; y < data.height; ++y)
     {
-        for (int x = 0; x < data.width; ++x)
+        auto* line = data.getLinePointer (y);
+        for (int x = 0; x < data.width; ++x, line += data.pixelStride)
         {
-            auto* pixel = data.getPixelPointer (x, y);
-            switch (data.pixelFormat)
+            if (data.pixelFormat == juce::Image::RGB)
             {
-                case juce::Image::ARGB:
-                {
-                    auto* argb = reinterpret_cast<juce::PixelARGB*> (pixel);
-                    const auto colour = juce::Colour (argb->getUnpremultiplied());
-                    const auto alpha = colour.getAlpha();
-                    argb->setARGB (alpha,
-                                   premultiplied (adjustChannel (colour.getRed(), factor, offset), alpha),
-                                   premultiplied (adjustChannel (colour.getGreen(), factor, offset), alpha),
-                                   premultiplied (adjustChannel (colour.getBlue(), factor, offset), alpha));
-                    break;
-                }
-                case juce::Image::RGB:
-                {
-                    auto* rgb = reinterpret_cast<juce::PixelRGB*> (pixel);
-                    rgb->setARGB (255,
-                                  adjustChannel (rgb->getRed(), factor, offset),
-                                  adjustChannel (rgb->getGreen(), factor, offset),
-                                  adjustChannel (rgb->getBlue(), factor, offset));
-                    break;
-                }
-                case juce::Image::SingleChannel:
-                case juce::Image::UnknownFormat:
-                default:
-                    break; // alpha only: alpha is kept
+                auto* rgb = reinterpret_cast<juce::PixelRGB*> (line);
+                rgb->setARGB (255, mapped[rgb->getRed()], mapped[rgb->getGreen()], mapped[rgb->getBlue()]);
+                continue;
             }
+            auto* argb = reinterpret_cast<juce::PixelARGB*> (line);
+            const auto alpha = argb->getAlpha();
+            if (alpha == 0)
+            {
+                argb->setARGB (0, 0, 0, 0);
+                continue;
+            }
+            auto colour = *argb;
+            if (alpha != 255)
+                colour.unpremultiply();
+            argb->setARGB (alpha, premultiplied (mapped[colour.getRed()], alpha), premultiplied (mapped[colour.getGreen()], alpha),
+                           premultiplied (mapped[colour.getBlue()], alpha));
         }
     }
     return result;
