@@ -64,9 +64,13 @@ position() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Position: \([0-9-]*\
 size() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p'; }
 
 start
-sleep 1
 # The editor's 1200 x 625 inside the window's own frame: 4-pixel borders and a 26-pixel title bar.
-read -r w h < <(size)
+# A loaded machine may map the window before the editor has sized it: wait for the size.
+for _ in $(seq 1 100); do
+    read -r w h < <(size)
+    [ "$w" = 1208 ] && [ "$h" = 659 ] && break
+    sleep 0.1
+done
 [ "$w" = 1208 ] && [ "$h" = 659 ] || fail "window is ${w}x${h}, expected 1208x659 around a 1200x625 editor"
 xdotool windowmove "$wid" 137 91
 sleep 1
