@@ -32,6 +32,9 @@ VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEdit
 
     startTimer (refreshTimerId, processor->uiRefreshIntervalMs);
 
+    // Added in this order: the last added lies on top.
+    addChildComponent (aboutWindow);
+    aboutWindow.setBounds (getLocalBounds());
     addChildComponent (loadingOverlay);
     loadingOverlay.setBounds (getLocalBounds());
 

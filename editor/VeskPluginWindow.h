@@ -10,6 +10,7 @@
 // VeskPluginWindowPages.cpp, the listeners in VeskPluginWindowBinding.cpp, the
 // main area's lamps and tick scales in VeskPluginWindowLayout.cpp.
 
+#include "editor/AboutWindow.h"
 #include "editor/FileChooserSlot.h"
 #include "editor/LabelBrackets.h"
 #include "editor/PanelDecorations.h"
@@ -68,6 +69,9 @@ public:
     void refreshImages();
     bool isRefreshingImages() const noexcept { return loadingOverlay.isVisible(); }
 
+    // The options menu's about item.
+    void showAboutWindow() { aboutWindow.show(); }
+
     // Builds the top bar and the main area afresh from the store's images.
     void rebuildPanels();
     // Creates, places, styles and binds everything below the top bar. Runs again on
@@ -121,6 +125,7 @@ public:
     // goes in at its place in this order.
 
     corvel::LoadingOverlay loadingOverlay;   // shown while the store re-adjusts the images
+    AboutWindow aboutWindow;
 
     juce::PopupMenu logoMenu;
     juce::PopupMenu optionsMenu;
