@@ -113,93 +113,73 @@ Icon padlockIcon (bool closed)
     return { box, out };
 }
 
+// The logo menu's community links get neutral pictures of our own: the services'
+// own marks belong to them.
+
 Icon discordGlyph()
 {
-    // A rounded game-pad face with two eyes.
+    // Chat: two overlapping speech bubbles.
     const Rectangle<float> box (0, 0, 640, 512);
     Path p;
-    p.startNewSubPath (150, 110);
-    p.quadraticTo (230, 70, 270, 90);
-    p.lineTo (370, 90);
-    p.quadraticTo (410, 70, 490, 110);
-    p.quadraticTo (580, 260, 560, 390);
-    p.quadraticTo (500, 440, 430, 450);
-    p.lineTo (400, 400);
-    p.quadraticTo (320, 420, 240, 400);
-    p.lineTo (210, 450);
-    p.quadraticTo (140, 440, 80, 390);
-    p.quadraticTo (60, 260, 150, 110);
-    p.closeSubPath();
-    p.addEllipse (210, 230, 80, 90);
-    p.addEllipse (350, 230, 80, 90);
-    return evenOdd (box, p);
+    p.addRoundedRectangle (40, 60, 360, 240, 60);
+    p.addTriangle (100, 280, 190, 290, 90, 380);
+    Path back;
+    back.addRoundedRectangle (260, 190, 340, 220, 60);
+    back.addTriangle (520, 390, 450, 400, 560, 470);
+    p.addPath (back);
+    return { box, p };
 }
 
 Icon instagramGlyph()
 {
+    // Photos: a picture frame with a hill and a sun.
     const Rectangle<float> box (0, 0, 448, 512);
     Path p;
-    p.addRoundedRectangle (24, 56, 400, 400, 110);
-    p.addRoundedRectangle (64, 96, 320, 320, 80);
-    p.addPath (ring ({ 224, 256 }, 96, 60));
-    p.addEllipse (320, 130, 40, 40);
+    p.addRoundedRectangle (24, 96, 400, 320, 28);
+    p.addRoundedRectangle (60, 132, 328, 248, 12);
+    Path hill;
+    hill.startNewSubPath (60, 380);
+    hill.lineTo (170, 240);
+    hill.lineTo (240, 320);
+    hill.lineTo (290, 270);
+    hill.lineTo (388, 380);
+    hill.closeSubPath();
+    p.addPath (hill);
+    p.addEllipse (300, 160, 56, 56);
     return evenOdd (box, p);
 }
 
 Icon blueskyGlyph()
 {
-    // A butterfly: two upper and two lower wings.
+    // A cloud.
     const Rectangle<float> box (0, 0, 576, 512);
     Path p;
-    p.startNewSubPath (288, 230);
-    p.cubicTo (250, 140, 140, 40, 70, 60);
-    p.cubicTo (20, 80, 40, 220, 90, 260);
-    p.cubicTo (130, 290, 200, 290, 240, 285);
-    p.cubicTo (150, 310, 110, 380, 170, 430);
-    p.cubicTo (230, 480, 270, 400, 288, 330);
-    p.cubicTo (306, 400, 346, 480, 406, 430);
-    p.cubicTo (466, 380, 426, 310, 336, 285);
-    p.cubicTo (376, 290, 446, 290, 486, 260);
-    p.cubicTo (536, 220, 556, 80, 506, 60);
-    p.cubicTo (436, 40, 326, 140, 288, 230);
-    p.closeSubPath();
+    p.addEllipse (70, 230, 180, 160);
+    p.addEllipse (170, 130, 230, 230);
+    p.addEllipse (330, 210, 180, 180);
+    p.addRoundedRectangle (150, 290, 280, 100, 20);
     return { box, p };
 }
 
 Icon facebookGlyph()
 {
-    // A disc with an "f" cut out.
+    // People: two heads and shoulders.
     const Rectangle<float> box (0, 0, 512, 512);
     Path p;
-    p.addEllipse (8, 8, 496, 496);
-    Path f;
-    f.startNewSubPath (230, 504);
-    f.lineTo (230, 300);
-    f.lineTo (170, 300);
-    f.lineTo (170, 232);
-    f.lineTo (230, 232);
-    f.lineTo (230, 180);
-    f.quadraticTo (230, 100, 320, 100);
-    f.lineTo (350, 100);
-    f.lineTo (350, 164);
-    f.lineTo (325, 164);
-    f.quadraticTo (300, 164, 300, 190);
-    f.lineTo (300, 232);
-    f.lineTo (350, 232);
-    f.lineTo (340, 300);
-    f.lineTo (300, 300);
-    f.lineTo (300, 504);
-    f.closeSubPath();
-    p.addPath (f);
-    return evenOdd (box, p);
+    p.addEllipse (100, 96, 130, 130);
+    p.addRoundedRectangle (40, 250, 250, 170, 80);
+    p.addEllipse (300, 136, 110, 110);
+    p.addRoundedRectangle (260, 270, 220, 150, 70);
+    return { box, p };
 }
 
 Icon youtubeGlyph()
 {
+    // Videos: a play symbol in a disc.
     const Rectangle<float> box (0, 0, 576, 512);
     Path p;
-    p.addRoundedRectangle (16, 96, 544, 320, 90);
-    p.addTriangle (230, 176, 230, 336, 370, 256);
+    p.addEllipse (58, 26, 460, 460);
+    p.addTriangle (220, 156, 220, 356, 396, 256);
     return evenOdd (box, p);
 }
 
