@@ -188,9 +188,12 @@ TEST_P (PluginHost, EditorOpensAtItsSizeAndClosesTwice)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
             EXPECT_EQ (editor->getWidth(), 1200) << "cycle " << cycle << ", on screen";
             EXPECT_EQ (editor->getHeight(), 625) << "cycle " << cycle << ", on screen";
+            answerXErrorsAsAHostDoes();
             editor.reset();
+            answerXErrorsAsAHostDoes();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
             EXPECT_EQ (plugin->getActiveEditor(), nullptr) << "cycle " << cycle;
         }
     }
+    answerXErrorsAsAHostDoes(); // the plug-in's copy of JUCE has shut down with it
 }
