@@ -44,6 +44,9 @@ VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEdit
 
 VeskPluginWindow::~VeskPluginWindow()
 {
+    // The colour editor lives outside this window: it restores its frame as it goes,
+    // while the frame still exists.
+    closeSectionColourEditor();
     // The render thread paints the tree: stop it before anything it paints goes.
     openGLContext.detach();
     setLookAndFeel (nullptr);

@@ -16,6 +16,7 @@
 #include "editor/PanelDecorations.h"
 #include "editor/ScaleTicks.h"
 #include "editor/SectionBox.h"
+#include "editor/SectionColourEditor.h"
 #include "editor/SwitchLamps.h"
 #include "processor/CorvelSettings.h"
 #include "widgets/CorvelBox.h"
@@ -77,6 +78,44 @@ public:
     // Creates, places, styles and binds everything below the top bar. Runs again on
     // every rebuild: controls are re-placed, labels and tick scales made anew.
     void buildLayout();
+
+    // --- colour schemes (VeskPluginWindowColourSchemes.cpp) ---------------------------
+    // Each change of a whole scheme writes the scheme file and re-skins the panels.
+    void selectColourScheme (int index);  // 0..4
+    void confirmRandomizeColours();
+    void randomizeColourScheme();         // the current scheme only; the caller saves
+    void confirmResetColourSchemes();
+    // The old file goes to the desktop's trash (when that fails, the factory schemes
+    // still replace it: the user confirmed); the current scheme number stays.
+    void resetColourSchemes();
+    void chooseImportColourSchemes();
+    // Takes the chosen file only when it is a scheme file of this product; anything else
+    // keeps the present file and warns.
+    void importColourSchemes (const juce::File& chosen);
+    void reloadColourSchemes();
+    void chooseExportColourSchemes();
+    // Writes a copy of the scheme file under the chosen name with the extension ".vcs";
+    // asks first when that rewritten name is an existing file the dialog did not ask about.
+    void exportColourSchemes (const juce::File& schemeFile, const juce::File& chosen);
+    static juce::File colourSchemeExportTarget (const juce::File& chosen);
+    corvel::FileChooserRequest colourSchemeFileRequest (const juce::String& title, const juce::File& start) const;
+
+    // A section frame's colour editor, in a call-out pointing at the frame inside the
+    // top-level component. The functions run only while the frame exists; the window
+    // dismisses the call-out when it goes, so nothing calls back into a dead frame.
+    void showSectionColourEditor (juce::Component& frame, juce::Colour colour,
+                                  std::function<void (juce::Colour)> onColourChanged,
+                                  std::function<void (juce::Colour)> onApply, std::function<void()> onCancel);
+    void closeSectionColourEditor();
+    // A frame's applied colour: into the current scheme at the frame's index, then the file.
+    void storeSectionColour (size_t index, juce::Colour colour);
+    // The call-out and its editor belong to the window, so the window can take them down
+    // at once (the framework's own call-out can only be dismissed later).
+    std::unique_ptr<juce::CallOutBox> colourCallOut;
+    std::unique_ptr<SectionColourEditor> colourEditor;
+
+    static constexpr const char* exportStartName = "TAVO_Colors.vcs";
+    static constexpr int reloadDelayMs = 200;
 
     // The options menu's acceleration switch. The context renders once the window is on screen.
     void setOpenGLRendering (bool on);
@@ -196,6 +235,7 @@ public:
     VeskProcessor* processor;
     VeskEditor* editor;
     juce::OpenGLContext openGLContext;
+    juce::Random random;  // seeded at random; the colour randomizer draws from it
 
 private:
     void imagesRefreshed();

@@ -374,6 +374,14 @@ void VeskPluginWindow::buildSectionFrames()
         frame.setTitle (row.title);
         frame.setColour (sectionColour (schemes, row.colourIndex));
         frame.setLastInRow (row.lastInRow);
+        frame.onColourEditRequested = [this] (SectionBox& box) {
+            showSectionColourEditor (
+                box, box.getColour(), [&box] (juce::Colour c) { box.previewColour (c); },
+                [&box] (juce::Colour c) { box.commitColour (c); }, [&box] { box.cancelColourEdit(); });
+        };
+        frame.onColourChange = [this, index = (size_t) row.colourIndex] (juce::Colour c) {
+            storeSectionColour (index, c);
+        };
     }
 }
 

@@ -58,9 +58,19 @@ void SectionColourSchemes::fillWithBaseScheme()
     colourSchemes.assign ((size_t) numSchemes, Scheme (baseScheme().begin(), baseScheme().end()));
 }
 
+juce::String SectionColourSchemes::rootTag() const
+{
+    return settings.getProductName() + "_sectionColors";
+}
+
+bool SectionColourSchemes::isSchemeDocument (const juce::XmlElement& root) const
+{
+    return root.hasTagName (rootTag()) && root.getChildByName ("Scheme") != nullptr;
+}
+
 std::unique_ptr<juce::XmlElement> SectionColourSchemes::createXml() const
 {
-    auto root = std::make_unique<juce::XmlElement> (settings.getProductName() + "_sectionColors");
+    auto root = std::make_unique<juce::XmlElement> (rootTag());
     root->setAttribute ("current", colourSchemeIndex);
 
     for (size_t s = 0; s < colourSchemes.size(); ++s)

@@ -38,6 +38,9 @@ public:
     // The document the file holds, for the current data as it stands.
     std::unique_ptr<juce::XmlElement> createXml() const;
 
+    // True for a document of this product's scheme file holding at least one scheme.
+    bool isSchemeDocument (const juce::XmlElement& root) const;
+
     static const std::array<FixedScheme, numSchemes>& factorySchemes();
     static const FixedScheme& baseScheme();
 
@@ -45,6 +48,7 @@ public:
     int colourSchemeIndex = 0;
 
 private:
+    juce::String rootTag() const;
     void fillWithBaseScheme();
     void applyXml (const juce::XmlElement& root, bool readCurrent);
 
