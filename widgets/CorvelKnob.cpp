@@ -133,7 +133,9 @@ void CorvelKnob::setKnobPosition (int x, int y, float gap)
         valueLabel.setBounds (0, (frameHeight + 6) / imageScale, getWidth(), labelHeight);
     }
     else
-        setBounds (x, y, frameWidth / imageScale, frameHeight / imageScale);
+        // Rounded: a 119-pixel frame shows 60 pixels wide at scale 2.
+        setBounds (x, y, juce::roundToInt (static_cast<float> (frameWidth) / static_cast<float> (imageScale)),
+                   juce::roundToInt (static_cast<float> (frameHeight) / static_cast<float> (imageScale)));
 }
 
 void CorvelKnob::setImageScale (int scale)
@@ -321,7 +323,9 @@ void CorvelKnob::paint (juce::Graphics& g)
     else if (getMaximum() > getMinimum())
         proportion = static_cast<float> (valueToProportionOfLength (getValue()));
 
-    drawKnob (g, { 0, 0, frameWidth / imageScale, frameHeight / imageScale }, juce::jlimit (0.0f, 1.0f, proportion));
+    drawKnob (g, { 0, 0, juce::roundToInt (static_cast<float> (frameWidth) / static_cast<float> (imageScale)),
+                   juce::roundToInt (static_cast<float> (frameHeight) / static_cast<float> (imageScale)) },
+              juce::jlimit (0.0f, 1.0f, proportion));
 }
 
 void CorvelKnob::drawKnob (juce::Graphics& g, juce::Rectangle<int> destination, float)
