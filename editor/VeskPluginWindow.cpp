@@ -6,8 +6,10 @@
 #include "widgets/CorvelKnobBubbles.h"
 
 VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEditor)
-    : processor (&owner),
-      editor (&owningEditor)
+    : routingWindow (owner),
+      processor (&owner),
+      editor (&owningEditor),
+      keyboard (owner.keyboardState)
 {
     auto& corvelLook = processor->getLookAndFeel();
     setLookAndFeel (&corvelLook);

@@ -8,11 +8,13 @@
 // Its member functions are split over files by what they build: this class's life,
 // images and OpenGL in VeskPluginWindow.cpp, the page switch in
 // VeskPluginWindowPages.cpp, the listeners in VeskPluginWindowBinding.cpp, the
-// main area's lamps and tick scales in VeskPluginWindowLayout.cpp.
+// main area's lamps and tick scales in VeskPluginWindowLayout.cpp, the lower panel's
+// pages in VeskPluginWindowLowerPanel.cpp.
 
 #include "editor/AboutWindow.h"
 #include "editor/FileChooserSlot.h"
 #include "editor/LabelBrackets.h"
+#include "editor/RoutingWindow.h"
 #include "editor/PanelDecorations.h"
 #include "editor/ScaleTicks.h"
 #include "editor/SectionBox.h"
@@ -22,6 +24,7 @@
 #include "widgets/CorvelBox.h"
 #include "widgets/CorvelButton.h"
 #include "widgets/CorvelKnob.h"
+#include "widgets/CorvelMidiKeyboardComponent.h"
 #include "widgets/SmallWidgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -151,6 +154,11 @@ public:
     static constexpr int upperKnobCount = 30;
     static constexpr int upperButtonCount = 13;
     static constexpr int upperBoxCount = 2;
+    static constexpr int lowerKnobCount = 11;
+    static constexpr int lowerButtonCount = 5;
+    static constexpr int lowerBoxCount = 2;
+    static constexpr int effectKnobCount = 12;
+    static constexpr int effectButtonCount = 5;
     static constexpr int lockMarksTimerId = 1;
     static constexpr int lockMarksDelayMs = 1000;
 
@@ -173,11 +181,23 @@ public:
     juce::Array<corvel::CorvelKnob*> knobControls;
     // The upper rows' faders, switches and knobs, in layout order.
     std::array<corvel::CorvelKnob, upperKnobCount> upperKnobs;
+    // The lower panel's knobs and switches, the effect knobs inside their modules, and
+    // the pitch and modulation wheels (bound to no parameter).
+    std::array<corvel::CorvelKnob, lowerKnobCount> lowerKnobs;
+    std::array<corvel::CorvelKnob, effectKnobCount> effectKnobs;
+    std::array<corvel::CorvelKnob, 2> wheels;
     juce::Array<corvel::CorvelButton*> buttonControls;
     std::array<corvel::CorvelButton, upperButtonCount> upperButtons;
+    std::array<corvel::CorvelButton, lowerButtonCount> lowerButtons;
+    std::array<corvel::CorvelButton, effectButtonCount> effectButtons;
+    std::array<corvel::CorvelButton, 3> pageSwitches;                  // KEYS, EXTRA, FX
+    corvel::CorvelButton fxMaster;
     // The sub-oscillator octave and LFO wave selectors with their frames.
     std::array<corvel::CorvelBox, upperBoxCount> upperBoxes;
     std::array<corvel::RoundedBox, upperBoxCount> upperBoxFrames;
+    // Voices and Unison Amount.
+    std::array<corvel::CorvelBox, lowerBoxCount> lowerBoxes;
+    std::array<corvel::RoundedBox, lowerBoxCount> lowerBoxFrames;
 
     // Over the whole main area below the top bar; its opacity follows "Age".
     TextureOverlay textureOverlay { 0.03f };
@@ -208,6 +228,8 @@ public:
     juce::Array<juce::Component*> fxPageItems;
     std::array<juce::Button*, 3> pageButtons {};                       // KEYS, EXTRA, FX
     std::array<juce::Array<juce::Component*>, 2> envelopeFaders;       // ENV1, ENV2: share their places
+    juce::ImageComponent fxPageImage;
+    RoutingWindow routingWindow;
 
     std::array<HorizontalSeparator, 2> horizontalSeparators;
     Link link;
@@ -230,12 +252,14 @@ public:
     juce::OwnedArray<KnobIncrements> knobScales;
 
     juce::TooltipWindow tooltipWindow { nullptr, tooltipDelayMs };
+    std::array<juce::ImageComponent, 2> wheelWells;                    // pitch, modulation
     corvel::CorvelSettings settings;
     corvel::FileChooserSlot fileChooser;
     VeskProcessor* processor;
     VeskEditor* editor;
     juce::OpenGLContext openGLContext;
     juce::Random random;  // seeded at random; the colour randomizer draws from it
+    corvel::CorvelMidiKeyboardComponent keyboard;
 
 private:
     void imagesRefreshed();
@@ -250,6 +274,13 @@ private:
     void applyLabelStyle (LabelStyle style);
     void buildClickAreas();
     void toggleEnvelopeView();
+
+    // The lower panel's steps (VeskPluginWindowLowerPanel.cpp).
+    void buildLowerPanel();
+    void buildLowerPanelLabels();
+    void bringLowerControlsToFront();
+    void placeKeyboard();
+    void applyEchoSyncDetents (corvel::CorvelKnob& echoRate);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskPluginWindow)
 };

@@ -98,6 +98,9 @@ constexpr FrameRow frameRows[] = {
     { "ENVELOPE 1", 353, 250, 239, 190, 6, false },
     { "GLIDE", 592, 250, 77, 190, 7, false },
     { "ARPEGGIATOR", 669, 250, 479, 190, 8, true },
+    // On the EXTRA page.
+    { "VOICE CONTROL", 570, 446, 372, 169, 9, false },
+    { "CHORUS+", 942, 446, 206, 169, 10, true },
 };
 
 struct BoxRow
@@ -347,6 +350,7 @@ void VeskPluginWindow::buildLayout()
     buildSectionFrames();
     buildUpperControls();
     showEnvelopePage();
+    buildLowerPanel();
 
     configureControls();
     buildLabels();
@@ -355,10 +359,12 @@ void VeskPluginWindow::buildLayout()
     startTimer (lockMarksTimerId, lockMarksDelayMs);
 
     buildClickAreas();
+    placeKeyboard();
     envelopeTriangle.toFront (false);
     // Labels and scales made this run lie above the texture made once with the window.
     if (textureOverlay.getParentComponent() == this)
         textureOverlay.toFront (false);
+    routingWindow.syncOrderFromProcessor();
     applyPage();
 }
 
@@ -620,6 +626,7 @@ void VeskPluginWindow::buildLabels()
     for (size_t i = 0; i < 3; ++i)
         switchLamps.addSymbols (SwitchLamps::Kind::symbol, valueOf (buttonRows[i].parameter), { &waveformIcons[i] });
 
+    buildLowerPanelLabels();
     for (const auto style : styleOrder)
         applyLabelStyle (style);
 
@@ -633,6 +640,7 @@ void VeskPluginWindow::buildLabels()
             upperButtons[i].toFront (false);
     for (auto& box : upperBoxes)
         box.toFront (false);
+    bringLowerControlsToFront();
 }
 
 void VeskPluginWindow::applyLabelStyle (LabelStyle style)

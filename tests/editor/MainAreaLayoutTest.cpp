@@ -46,10 +46,12 @@ TEST_F (MainArea, TickScalesSpanTheirFadersAndLieBehindTheirControls)
     EXPECT_GT (window.getIndexOfChildComponent (&knob), window.getIndexOfChildComponent (ring));
     EXPECT_EQ (window.getComponentAt (295, 375), &knob);
 
-    // A rebuild drops every scale; the layout makes its own anew.
+    // A rebuild drops every scale; the layout makes its own anew (two knob scales in the
+    // upper rows, ten in the lower panel).
+    juce::Component::SafePointer<KnobIncrements> ringAlive (ring);
     window.rebuildPanels();
-    EXPECT_FALSE (window.knobScales.contains (ring));
-    EXPECT_EQ (window.knobScales.size(), 2);
+    EXPECT_EQ (ringAlive.getComponent(), nullptr);
+    EXPECT_EQ (window.knobScales.size(), 12);
     EXPECT_EQ (window.sliderScales.size(), 8);
     window.removeChildComponent (&fader);
     window.removeChildComponent (&knob);
@@ -181,9 +183,10 @@ TEST_F (MainArea, EveryControlOfTheUpperRowsSitsAtItsPlaceOnceAfterTwoRuns)
 {
     LaidOut l;
     auto& w = *l.window;
-    EXPECT_EQ (w.knobControls.size(), static_cast<int> (std::size (knobsPlaced)));
-    EXPECT_EQ (w.buttonControls.size(), static_cast<int> (std::size (buttonsPlaced)));
-    EXPECT_EQ (w.boxControls.size(), static_cast<int> (std::size (boxesPlaced)));
+    // The whole layout's counts: the upper rows' controls and the lower panel's.
+    EXPECT_EQ (w.knobControls.size(), 53);
+    EXPECT_EQ (w.buttonControls.size(), 23);
+    EXPECT_EQ (w.boxControls.size(), 4);
     for (const auto& p : knobsPlaced)
     {
         auto* knob = find (w.knobControls, p.parameter);
@@ -246,7 +249,8 @@ TEST_F (MainArea, LabelsAndTickScalesAreMadeOnceAndStyled)
     const auto labels = labelsIn (w);
     size_t owned = 0;
     for (auto& list : w.labelLists)
-        owned += static_cast<size_t> (list.size());
+        for (auto* label : list)
+            owned += label->getParentComponent() == &w ? 1u : 0u; // the effect modules hold their own
     EXPECT_EQ (labels.size(), owned);
     std::set<std::tuple<juce::String, int, int>> seen;
     for (auto* label : labels)
@@ -258,11 +262,11 @@ TEST_F (MainArea, LabelsAndTickScalesAreMadeOnceAndStyled)
         EXPECT_FALSE (label->getX() < 40 && label->getY() < 45) << label->getText() << " left at the origin";
 
     EXPECT_EQ (w.sliderScales.size(), 8);
-    EXPECT_EQ (w.knobScales.size(), 2);
+    EXPECT_EQ (w.knobScales.size(), 12);
     int scales = 0;
     for (auto* child : w.getChildren())
         scales += dynamic_cast<SliderIncrements*> (child) != nullptr || dynamic_cast<KnobIncrements*> (child) != nullptr ? 1 : 0;
-    EXPECT_EQ (scales, 10);
+    EXPECT_EQ (scales, 20);
     struct Scale { int x, y, w; };
     for (const auto s : { Scale { 60, 109, 117 }, Scale { 402, 109, 117 }, Scale { 528, 109, 63 }, Scale { 605, 109, 117 },
                           Scale { 795, 109, 225 }, Scale { 60, 307, 117 }, Scale { 361, 307, 225 }, Scale { 943, 307, 63 } })
@@ -310,7 +314,7 @@ TEST_F (MainArea, APointOnEachControlReachesItThroughCaptionsAndScales)
     auto& w = *l.window;
     for (auto* knob : w.knobControls)
     {
-        if (! knob->isVisible())
+        if (! knob->isVisible() || knob->getParentComponent() != &w)
             continue;
         const auto b = knob->getBounds();
         const juce::Point<int> points[] = { b.getCentre(), { b.getX() + 2, b.getY() + 5 }, { b.getX() + 2, b.getY() + 50 },
@@ -323,14 +327,19 @@ TEST_F (MainArea, APointOnEachControlReachesItThroughCaptionsAndScales)
             EXPECT_EQ (w.getComponentAt (p), knob) << knob->getParameter()->getName (100) << " at " << p.toString();
         }
     }
+    // The controls on the page shown (the effect controls lie in their modules).
     for (auto* button : w.buttonControls)
     {
+        if (! button->isVisible() || button->getParentComponent() != &w)
+            continue;
         const auto centre = button->getBounds().getCentre();
         auto* hit = w.getComponentAt (centre);
         EXPECT_TRUE (hit == button || dynamic_cast<corvel::ClickArea*> (hit) != nullptr) << button->getParameter()->getName (100);
     }
     for (auto* box : w.boxControls)
     {
+        if (! box->isVisible())
+            continue;
         auto* hit = w.getComponentAt (box->getBounds().getCentre());
         EXPECT_TRUE (hit == box || box->isParentOf (hit)) << box->getParameter()->getName (100);
     }
@@ -422,7 +431,8 @@ TEST_F (MainArea, EachRunForgetsTheSyncStatesAndClampsTheColourScheme)
         schemes.colourSchemeIndex = index;
         w.rebuildPanels();
         EXPECT_EQ (w.lfoSyncShown, -1);
-        EXPECT_EQ (w.echoSyncShown, -1);
+        // Echo Rate is set up in every run, which applies its switch afresh.
+        EXPECT_EQ (w.echoSyncShown, l.f.processor->getParameterMember (VeskParam::echoSync)->getValue() >= 0.5f ? 1 : 0);
         EXPECT_EQ (w.arpSyncShown, -1);
         const auto shown = static_cast<size_t> (juce::jlimit (0, 4, index));
         EXPECT_EQ (w.sectionFrames[2].getColour(), juce::Colour (schemes.colourSchemes[shown][2])) << "index " << index;
