@@ -5,6 +5,8 @@
 // the same port for any test that wipes the settings, so no request leaves the machine.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +33,21 @@ bool pointNotificationsAtLoopback (const std::filesystem::path& home)
         setenv (name, "127.0.0.1,localhost,::1", 1);
     return ! error && file.good();
 }
+
+// Xlib's default error handler ends the process. JUCE installs one that ignores
+// errors while its display is open and puts back the one it found when it closes,
+// so a late BadWindow from a window just destroyed (JUCE's own windows race the
+// server here) would end a test. Installed first, this one is what JUCE puts back.
+void ignoreXErrorsLikeJuce()
+{
+    void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (x11 == nullptr)
+        return;
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+    if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+        set ([] (void*, void*) { return 0; });
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -45,6 +62,7 @@ int main (int argc, char** argv)
     if (! pointNotificationsAtLoopback (home))
         return 2;
 
+    ignoreXErrorsLikeJuce();
     testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
 
