@@ -3,9 +3,9 @@
 // Every processor fetches notices when it is built: the maker-wide settings in that
 // HOME point the service at a closed loopback port, and the HTTP client's proxy at
 // the same port for any test that wipes the settings, so no request leaves the machine.
-#include <gtest/gtest.h>
+#include "XErrors.h"
 
-#include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,20 +34,6 @@ bool pointNotificationsAtLoopback (const std::filesystem::path& home)
     return ! error && file.good();
 }
 
-// Xlib's default error handler ends the process. JUCE installs one that ignores
-// errors while its display is open and puts back the one it found when it closes,
-// so a late BadWindow from a window just destroyed (JUCE's own windows race the
-// server here) would end a test. Installed first, this one is what JUCE puts back.
-void ignoreXErrorsLikeJuce()
-{
-    void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    if (x11 == nullptr)
-        return;
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-        set ([] (void*, void*) { return 0; });
-}
 } // namespace
 
 int main (int argc, char** argv)

@@ -2,6 +2,8 @@
 
 // The built plug-ins as JUCE's hosting finds and loads them, one row per format.
 
+#include "XErrors.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -39,16 +41,3 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginF
     return format.createInstanceFromDescription (*found[0], rate, block, error);
 }
 
-// Xlib's error handler is one per process, and each copy of JUCE in it (the host's and
-// the plug-in's) installs its own and later puts back the one it found. Closing the
-// plug-in's editor can leave Xlib's default handler in place, which ends the process
-// on the first late BadWindow of a window just destroyed. A host answers X errors
-// itself; this test host does it the way JUCE's own handler does, by ignoring them.
-inline void answerXErrorsAsAHostDoes()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-    static juce::DynamicLibrary x11 ("libX11.so.6");
-    if (auto* set = reinterpret_cast<SetHandler> (x11.getFunction ("XSetErrorHandler")))
-        set ([] (void*, void*) { return 0; });
-}

@@ -188,12 +188,13 @@ TEST_P (PluginHost, EditorOpensAtItsSizeAndClosesTwice)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
             EXPECT_EQ (editor->getWidth(), 1200) << "cycle " << cycle << ", on screen";
             EXPECT_EQ (editor->getHeight(), 625) << "cycle " << cycle << ", on screen";
-            answerXErrorsAsAHostDoes();
+            // The plug-in's copy of JUCE puts back whichever handler it found.
+            ignoreXErrorsLikeJuce();
             editor.reset();
-            answerXErrorsAsAHostDoes();
+            ignoreXErrorsLikeJuce();
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
             EXPECT_EQ (plugin->getActiveEditor(), nullptr) << "cycle " << cycle;
         }
     }
-    answerXErrorsAsAHostDoes(); // the plug-in's copy of JUCE has shut down with it
+    ignoreXErrorsLikeJuce(); // the plug-in's copy of JUCE has shut down with it
 }
