@@ -73,6 +73,10 @@ public:
     void refreshImages();
     bool isRefreshingImages() const noexcept { return loadingOverlay.isVisible(); }
 
+    // Clears the options menu and fills it again from the state at this moment, each item
+    // with its own action (VeskPluginWindowOptions.cpp). The top bar's options button shows it.
+    void buildOptionsMenu();
+
     // The options menu's about item.
     void showAboutWindow() { aboutWindow.show(); }
 
