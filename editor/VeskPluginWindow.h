@@ -21,6 +21,7 @@
 #include "editor/SectionColourEditor.h"
 #include "editor/SwitchLamps.h"
 #include "processor/CorvelSettings.h"
+#include "widgets/ComboboxSubmenu.h"
 #include "widgets/CorvelBox.h"
 #include "widgets/CorvelButton.h"
 #include "widgets/CorvelKnob.h"
@@ -180,6 +181,9 @@ public:
 
     juce::PopupMenu logoMenu;
     juce::PopupMenu optionsMenu;
+
+    // The preset menu of the top bar; the window loads what it announces.
+    corvel::ComboboxSubmenu presetChooser;
 
     // Parameter-bound controls in layout order; the top bar and the layout fill them.
     juce::Array<corvel::CorvelKnob*> knobControls;
