@@ -13,24 +13,6 @@ using tavo::test::runMessageLoopUntil;
 
 namespace
 {
-juce::AlertWindow* findAlert (const juce::String& title)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->getName() == title)
-            return box;
-    return nullptr;
-}
-
-// Answers the box (1 is OK) and waits until it has gone.
-void answer (juce::AlertWindow* box, int result)
-{
-    ASSERT_NE (box, nullptr);
-    const juce::String title = box->getName();
-    box->exitModalState (result);
-    runMessageLoopUntil ([&] { return findAlert (title) == nullptr; }, 2000);
-}
-
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock bytes;

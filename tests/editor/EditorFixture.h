@@ -32,3 +32,28 @@ struct EditorFixture
 
     ~EditorFixture() { close(); }
 };
+
+// The message or question box on the desktop with this title, if any.
+inline juce::AlertWindow* findAlert (const juce::String& title)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->getName() == title)
+            return box;
+    return nullptr;
+}
+
+// The box's message (the framework keeps it in the description, after the title).
+inline juce::String alertMessage (const juce::AlertWindow& box)
+{
+    return box.getDescription().fromFirstOccurrenceOf (box.getName() + ". ", false, false);
+}
+
+// Answers the box (1 is OK) and waits until it has gone.
+inline void answer (juce::AlertWindow* box, int result)
+{
+    ASSERT_NE (box, nullptr);
+    const juce::String title = box->getName();
+    box->exitModalState (result);
+    tavo::test::runMessageLoopUntil ([&] { return findAlert (title) == nullptr; }, 2000);
+}
