@@ -63,3 +63,9 @@ juce::AlertWindow* showConfirmDialog (juce::Component* associatedComponent, cons
         box->setLookAndFeel (&associatedComponent->getLookAndFeel());
     return box;
 }
+
+void showWarningDialog (juce::Component* associatedComponent, const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message, "OK",
+                                            associatedComponent);
+}

@@ -13,3 +13,6 @@
 // Returns the box (already on screen), or nullptr when none could be shown.
 juce::AlertWindow* showConfirmDialog (juce::Component* associatedComponent, const juce::String& title,
                                       const juce::String& message, std::function<void()> action);
+
+// A warning with an OK button, drawn with the associated component's look-and-feel.
+void showWarningDialog (juce::Component* associatedComponent, const juce::String& title, const juce::String& message);

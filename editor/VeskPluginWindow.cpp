@@ -24,6 +24,7 @@ VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEdit
     setSize (width, height);
     setOpaque (true);
 
+    createIcons();
     rebuildPanels();
 
     addAndMakeVisible (textureOverlay);
@@ -37,6 +38,8 @@ VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEdit
     // Added in this order: the last added lies on top.
     addChildComponent (aboutWindow);
     aboutWindow.setBounds (getLocalBounds());
+    addChildComponent (notificationWindow);
+    notificationWindow.setBounds (getLocalBounds());
     addChildComponent (loadingOverlay);
     loadingOverlay.setBounds (getLocalBounds());
 
@@ -55,6 +58,7 @@ VeskPluginWindow::~VeskPluginWindow()
     tooltipWindow.setLookAndFeel (nullptr);
     optionsMenu.setLookAndFeel (nullptr);
     logoMenu.setLookAndFeel (nullptr);
+    presetChooser.setLookAndFeel (nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
 }
 
@@ -95,7 +99,7 @@ void VeskPluginWindow::imagesRefreshed()
 
 void VeskPluginWindow::rebuildPanels()
 {
-    clearRegistries();
+    buildTopBar();  // empties the registries first
     buildLayout();
 }
 

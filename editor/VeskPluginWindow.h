@@ -20,6 +20,8 @@
 #include "editor/SectionBox.h"
 #include "editor/SectionColourEditor.h"
 #include "editor/SwitchLamps.h"
+#include "notifications/CorvelTopNotificationAmount.h"
+#include "notifications/NotificationWindow.h"
 #include "processor/CorvelSettings.h"
 #include "widgets/ComboboxSubmenu.h"
 #include "widgets/CorvelBox.h"
@@ -32,6 +34,8 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 class VeskEditor;
 class VeskProcessor;
@@ -80,6 +84,38 @@ public:
 
     // The options menu's about item.
     void showAboutWindow() { aboutWindow.show(); }
+
+    // --- top bar (VeskPluginWindowTopBar.cpp) ----------------------------------------
+    // Decodes the top bar's sixteen button pictures; once, before the first bar.
+    void createIcons();
+    // Places and configures the bar's members; every rebuild runs it again on the same ones.
+    void buildTopBar();
+    void showLogoMenu();
+    // Below the logo, items 24 high, no result callback: each item runs its own action.
+    juce::PopupMenu::Options logoMenuOptions();
+    void showOptionsMenu();
+    // The save dialog starts at the current preset, or in the presets folder when none is.
+    void showSavePresetDialog();
+    // The dialog's answer (an empty file: cancelled). A name without ".vlp" gets it; a
+    // renamed target that exists is asked about first. A failed write warns and keeps
+    // the current preset.
+    void savePresetToFile (const juce::File& chosen);
+    void confirmDeletePreset();
+    void deleteCurrentPreset();
+    // Fills the notices overlay from the processor's items (or one fixed row) and shows it.
+    void showNotifications();
+    // Gives every unlocked control a random value by its own rule (VeskPluginWindowRandomizer.cpp).
+    void randomizeParameters();
+
+    // The maker's pages. Its real addresses are not known here: all of them lie under a
+    // reserved example domain, so nothing real is ever opened by mistake.
+    struct MakerLinks
+    {
+        juce::String website, websiteText, discord, instagram, bluesky, facebook, youtube;
+    };
+    static const MakerLinks& makerLinks();
+    // Opens a web address in the desktop's browser (through webLinkOpener).
+    void openWebLink (const juce::String& address);
 
     // Builds the top bar and the main area afresh from the store's images.
     void rebuildPanels();
@@ -178,12 +214,30 @@ public:
 
     corvel::LoadingOverlay loadingOverlay;   // shown while the store re-adjusts the images
     AboutWindow aboutWindow;
+    corvel::NotificationWindow notificationWindow;
+    // The store's background image behind the whole window.
+    juce::ImageComponent background;
 
     juce::PopupMenu logoMenu;
     juce::PopupMenu optionsMenu;
 
+    // The top bar's button pictures, off (darker) and on, at twice their shown size.
+    enum TopBarIcon { prevIcon, nextIcon, saveIcon, deleteIcon, randomIcon, bellIcon, moreIcon, bypassIcon,
+                      numTopBarIcons };
+    struct IconPair { juce::Image off, on; };
+    std::array<IconPair, numTopBarIcons> topBarIcons;
+    std::unique_ptr<juce::Drawable> logoDrawable, titleDrawable;   // the maker's logo, the product's lettering
+    corvel::ClickArea logoClickArea;
+    corvel::CorvelTopBox presetBoxFrame, rightBoxFrame;
+    corvel::CorvelTopNotificationAmount notificationBadge;
+
     // The preset menu of the top bar; the window loads what it announces.
     corvel::ComboboxSubmenu presetChooser;
+    corvel::CorvelButton previousButton, nextButton, saveButton, deleteButton, randomizerButton,
+                         notificationsButton, optionsButton, bypassButton;
+    // How the window opens a web address; tests replace it. The default starts the
+    // desktop's opener with the address as one argument, no shell in between.
+    std::function<void (const juce::String& address)> webLinkOpener;
 
     // Parameter-bound controls in layout order; the top bar and the layout fill them.
     juce::Array<corvel::CorvelKnob*> knobControls;

@@ -183,9 +183,10 @@ TEST_F (MainArea, EveryControlOfTheUpperRowsSitsAtItsPlaceOnceAfterTwoRuns)
 {
     LaidOut l;
     auto& w = *l.window;
-    // The whole layout's counts: the upper rows' controls and the lower panel's.
+    // The whole layout's counts: the upper rows' controls and the lower panel's (and
+    // the top bar's on/off switch among the buttons).
     EXPECT_EQ (w.knobControls.size(), 53);
-    EXPECT_EQ (w.buttonControls.size(), 23);
+    EXPECT_EQ (w.buttonControls.size(), 24);
     EXPECT_EQ (w.boxControls.size(), 4);
     for (const auto& p : knobsPlaced)
     {

@@ -207,8 +207,10 @@ TEST_F (PluginWindow, ScreenshotOfTheWholeEditor)
     const auto image = tavo::test::snapshot (editor);
     ASSERT_EQ (image.getWidth(), 1200);
     ASSERT_EQ (image.getHeight(), 625);
-    // The margin beside the section frames, under the faint dot texture.
-    EXPECT_TRUE (tavo::test::pixelIs (image, 20, 300, juce::Colour (VeskPluginWindow::backgroundArgb), 12));
+    // The margin beside the section frames shows the store's background (drawn at twice
+    // the size), under the faint dot texture.
+    const auto background = f.processor->getSharedData()->getImage (corvel::SharedImage::background);
+    EXPECT_TRUE (tavo::test::pixelIs (image, 20, 300, background.getPixelAt (41, 601), 12));
 
     EXPECT_TRUE (tavo::test::writePng (image, "editor").existsAsFile());
 }
