@@ -72,7 +72,8 @@ void MidiLearnMap::removeBinding (int p)
         return;
     const int old = controllerOfParameter[static_cast<size_t> (p)].exchange (-1);
     if (isController (old))
-        parameterOfController[old].store (-1);
+        parameterOfController[old].exchange (-1);
+    changed.store (true);
     save();
 }
 

@@ -30,8 +30,8 @@ public:
     // outside 0..127. Marks the map changed and the file due for saving.
     void assign (int parameterIndex, int controller);
 
-    // Message thread: frees the parameter's controller and writes the file (the
-    // editor's removal; the editor updates its own controls, so `changed` stays).
+    // Message thread: frees the parameter's controller, marks the map changed (every
+    // control bound to that parameter shows it on the editor's next tick) and writes the file.
     void removeBinding (int parameterIndex);
 
     // Audio thread: completes an armed learn, then applies bound controllers.

@@ -74,8 +74,11 @@ TEST_F (LearnFixture, RebindingStealsAndMovesInBothDirections)
     EXPECT_EQ (map.getParameterOfController (2), -1);
 
     map.assign (VeskParam::volume, 7);
+    map.changed.store (false);
     map.removeBinding (VeskParam::volume);
     EXPECT_EQ (map.getParameterOfController (7), -1) << "removal frees the controller";
+    EXPECT_EQ (map.getControllerOfParameter (VeskParam::volume), -1);
+    EXPECT_TRUE (map.changed.load()) << "the editor's controls learn of the removal";
     const auto saved = juce::XmlDocument::parse (file);
     ASSERT_NE (saved, nullptr);
     EXPECT_FALSE (saved->hasAttribute ("Volume")) << "and rewrites the file without it";
