@@ -92,8 +92,7 @@ float arpFreeRateHz (float x) { return x * x * 24.0f + 1.0f; }
 
 int arpSyncStep (float x)
 {
-    const int s = static_cast<int> (x * 23.0f) & 31;
-    return s >= numArpSyncSteps ? 0 : s;
+    return syncStepOf (x, numArpSyncSteps - 1);
 }
 
 juce::String signedOneDecimal (float v) { return juce::String (v, 1); }
@@ -108,7 +107,7 @@ FloatTextConverters makeLfoRateTexts (const ParameterSiblings& siblings)
             if (! sync.has_value())
                 return {};
             if (*sync >= 0.5f)
-                return lfoSyncNames[juce::jlimit (0, numLfoSyncSteps - 1, static_cast<int> (x * 23.0f))];
+                return lfoSyncNames[syncStepOf (x, numLfoSyncSteps - 1)];
             return lfoFreeRateText (x);
         },
         [] (const juce::String& text) {
@@ -154,9 +153,8 @@ FloatTextConverters makeEchoRateTexts (const ParameterSiblings& siblings)
     const ParameterSiblings* s = &siblings;
     return {
         [s] (float x, float, int) -> juce::String {
-            const int step = static_cast<int> (x * 20.0f);
-            if (siblingIsOn (*s, "Echo Sync") && step >= 0 && step < numEchoSyncSteps)
-                return echoSyncNames[step];
+            if (siblingIsOn (*s, "Echo Sync"))
+                return echoSyncNames[syncStepOf (x, numEchoSyncSteps - 1)];
             const float seconds = 1.0f - x * 0.999f;
             if (seconds < 1.0f)
                 return juce::String (static_cast<int> (seconds * 1000.0f)) + "ms";

@@ -35,6 +35,16 @@ extern const char* const lfoSyncNames[numLfoSyncSteps];
 extern const char* const arpSyncNames[numArpSyncSteps];
 extern const char* const echoSyncNames[numEchoSyncSteps];
 
+// The division 0..lastStep that a synced rate's normalised value selects, for the
+// texts and the sound alike. The rate knobs stop at k / lastStep, which in single
+// precision can fall a hair below k (7 / 23 times 23 gives 6.9999995): such a value
+// still means division k.
+inline int syncStepOf (float x, int lastStep) noexcept
+{
+    constexpr float tolerance = 1.0e-4f; // of one step
+    return juce::jlimit (0, lastStep, static_cast<int> (x * static_cast<float> (lastStep) + tolerance));
+}
+
 // The siblings object must outlive the converters.
 FloatTextConverters makeLfoRateTexts (const ParameterSiblings& siblings);
 FloatTextConverters makeDcoLfoTexts (const ParameterSiblings& siblings);

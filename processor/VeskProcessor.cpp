@@ -161,7 +161,7 @@ int VeskProcessor::directWritesFor (int index, DirectRowWrite* out) const
             if (on (VeskParam::arpSync))
             {
                 out[0] = { Row::ARPSYNC, 2.0f };
-                out[1] = { Row::ARPSTEP, times (rate, 23.0f) };
+                out[1] = { Row::ARPSTEP, static_cast<float> (syncStepOf (rate, numArpSyncSteps - 1)) };
             }
             else
             {
@@ -317,7 +317,7 @@ void VeskProcessor::pushAllParameters()
     if (on (VeskParam::lfoSync))
     {
         set (Row::LFOSYNC, 1.0f);
-        set (Row::LFOSTEP, times (v (VeskParam::lfoRate), 23.0f));
+        set (Row::LFOSTEP, static_cast<float> (syncStepOf (v (VeskParam::lfoRate), numLfoSyncSteps - 1)));
     }
     else
     {
@@ -368,7 +368,7 @@ void VeskProcessor::pushAllParameters()
     const float echoRate = v (VeskParam::echoRate);
     const float echoFeedback = v (VeskParam::echoFeedback);
     echo.setSync (on (VeskParam::echoSync));
-    echo.setDivision (juce::jlimit (0, 20, static_cast<int> (echoRate * 20.0f)));
+    echo.setDivision (syncStepOf (echoRate, numEchoSyncSteps - 1));
     echo.setTime (echoRate);
     echo.setFeedback (echoFeedbackScale * echoFeedback * echoFeedback);
     echo.setEnabled (on (VeskParam::echoEnable) ? 1.0f : 0.0f);

@@ -142,6 +142,22 @@ TEST (ParameterValueTexts, SyncedRatesReadBackAsTheirOwnText)
     EXPECT_STREQ (arpSyncNames[1], "4/1T");
     EXPECT_STREQ (arpSyncNames[4], "2/1T");
 
+    // Where the synced knobs stop (k / 23, and k / 20 for the echo, in double precision
+    // narrowed to the parameter's float): each stop names its own division.
+    siblings.values["Echo Sync"] = 1.0f;
+    const auto echo = makeEchoRateTexts (siblings);
+    for (int s = 0; s < numLfoSyncSteps; ++s)
+    {
+        const auto x = static_cast<float> (s * (1.0 / 23.0));
+        EXPECT_EQ (lfo.valueToText (x, x, 0), lfoSyncNames[s]) << s;
+        EXPECT_EQ (arp.valueToText (x, x, 0), arpSyncNames[s]) << s;
+    }
+    for (int s = 0; s < numEchoSyncSteps; ++s)
+    {
+        const auto x = static_cast<float> (s * 0.05);
+        EXPECT_EQ (echo.valueToText (x, x, 0), echoSyncNames[s]) << s;
+    }
+
     // The free forms read back too, across the range.
     siblings.values["LFO Sync"] = 0.0f;
     siblings.values["Arpeggiator Sync"] = 0.0f;

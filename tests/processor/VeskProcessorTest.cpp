@@ -102,10 +102,19 @@ TEST_F (ProcessorFixture, ArpeggiatorSyncSelectsItsRateRow)
     set (p, VeskParam::arpRate, 0.5f);
     set (p, VeskParam::arpSync, 1.0f);
     EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::ARPSYNC), 2.0f);
-    EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::ARPSTEP), 11.5f);
+    EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::ARPSTEP), 11.0f) << "the division the rate selects";
     set (p, VeskParam::arpSync, 0.0f);
     EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::ARPSYNC), 0.0f);
     EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::ARPRATE), 5.0f);
+
+    // Where the synced knobs stop: 7 / 23 in single precision lies a hair below division 7.
+    set (p, VeskParam::arpSync, 1.0f);
+    set (p, VeskParam::arpRate, static_cast<float> (7.0 / 23.0));
+    EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::ARPSTEP), 7.0f);
+    set (p, VeskParam::lfoSync, 1.0f);
+    set (p, VeskParam::lfoRate, static_cast<float> (14.0 / 23.0));
+    p.pushAllParameters();
+    EXPECT_FLOAT_EQ (p.getEngine().getParameter (Row::LFOSTEP), 14.0f);
 }
 
 TEST_F (ProcessorFixture, ConstructionLeavesTheBuiltInDefaultsInTheEngine)
