@@ -630,6 +630,7 @@ void VeskProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
 
     modWheelShown.store (engine.modWheel);
+    pitchBendShown.store (engine.pitchBend);
 }
 
 void VeskProcessor::renderChunk (float* left, float* right, int numSamples, const juce::MidiBuffer& chunk)

@@ -22,6 +22,7 @@
 #include "processor/VeskParameterLayout.h"
 #include "widgets/CorvelLookAndFeel.h"
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -87,13 +88,18 @@ public:
 
     // The on-screen wheels: written by the editor, taken up at the next block. The
     // wheel reads back what was written at once, rendering or not.
-    void setPitchBendFromEditor (float bend) noexcept { pendingPitchBend.store (bend); }
+    void setPitchBendFromEditor (float bend) noexcept
+    {
+        pendingPitchBend.store (bend);
+        pitchBendShown.store (bend);
+    }
     void setModWheelFromEditor (float wheel) noexcept
     {
         pendingModWheel.store (wheel);
         modWheelShown.store (wheel);
     }
     float getModWheelValue() const noexcept { return modWheelShown.load(); }
+    float getPitchBendValue() const noexcept { return pitchBendShown.load(); }
 
     // The "VelocityToVCFEnvelope" setting; the engine takes it up at the next block.
     void setVelocityToVcfEnvelope (bool on) noexcept;
@@ -126,6 +132,9 @@ public:
 
     int page = 0;          // the editor's page: 0 KEYS, 1, 2
     int envelopeView = 0;  // the editor's envelope view
+    // The enables the effects master switched off, to switch back on: drive, phaser,
+    // echo, spring. Kept while the editor closes and opens; not saved.
+    std::array<bool, 4> storedEffectEnables {};
     corvel::SectionColourSchemes colourSchemes { settings };
     corvel::ProductSettingsFields productSettings;
 
@@ -190,6 +199,7 @@ private:
     std::atomic<float> pendingPitchBend { std::numeric_limits<float>::quiet_NaN() };
     std::atomic<float> pendingModWheel { std::numeric_limits<float>::quiet_NaN() };
     std::atomic<float> modWheelShown { 0.0f };
+    std::atomic<float> pitchBendShown { 0.0f };
     std::atomic<int> pendingVelocityToFilterEnvelope { -1 }; // -1 none, else 0 or 1
 
 public:

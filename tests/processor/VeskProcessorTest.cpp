@@ -451,6 +451,7 @@ TEST_F (ProcessorFixture, OnScreenWheelsReachTheEngineAndTheWheelReadsBack)
     p->setModWheelFromEditor (0.75f);
     p->setPitchBendFromEditor (-0.5f);
     EXPECT_FLOAT_EQ (p->getModWheelValue(), 0.75f) << "before the next block";
+    EXPECT_FLOAT_EQ (p->getPitchBendValue(), -0.5f) << "before the next block";
     render (*p, buffer);
     EXPECT_FLOAT_EQ (p->getEngine().modWheel, 0.75f);
     EXPECT_FLOAT_EQ (p->getEngine().pitchBend, -0.5f);
@@ -459,11 +460,17 @@ TEST_F (ProcessorFixture, OnScreenWheelsReachTheEngineAndTheWheelReadsBack)
     wheel.addEvent (juce::MidiMessage::controllerEvent (1, 1, 64), 0);
     render (*p, buffer, wheel);
     EXPECT_FLOAT_EQ (p->getModWheelValue(), p->getEngine().modWheel) << "a controller moves it too";
+    juce::MidiBuffer bend;
+    bend.addEvent (juce::MidiMessage::pitchWheel (1, 12288), 0);
+    render (*p, buffer, bend);
+    EXPECT_FLOAT_EQ (p->getPitchBendValue(), 0.5f) << "and pitch bend from MIDI the pitch wheel";
 
     set (*p, VeskParam::bypass, 0.0f);
     render (*p, buffer);
     p->setModWheelFromEditor (0.25f);
+    p->setPitchBendFromEditor (0.0f);
     EXPECT_FLOAT_EQ (p->getModWheelValue(), 0.25f) << "switched off, nothing renders";
+    EXPECT_FLOAT_EQ (p->getPitchBendValue(), 0.0f) << "a released wheel reads as centred at once";
 }
 
 TEST_F (ProcessorFixture, SoftClipCurve)
