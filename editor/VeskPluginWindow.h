@@ -176,6 +176,12 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void actionListenerCallback (const juce::String& message) override;
 
+    // Writes the processor's lock list (and its text) from the controls' lock flags.
+    void rebuildParameterLockList();
+    // Tests: runs when a refresh tick has brought the controls in line with the learn
+    // table, before the tick ends.
+    std::function<void()> afterLearnSync;
+
     // The context only renders the component tree.
     void newOpenGLContextCreated() override {}
     void renderOpenGL() override {}
@@ -310,6 +316,10 @@ public:
     // The last sync state applied to the rate knobs, and the last "Age" on the texture.
     int lfoSyncShown = -1, echoSyncShown = -1, arpSyncShown = -1;
     float lastAge = -1.0f;
+    // The control whose parameter the window armed for MIDI learn, and the lock text the
+    // controls show (what the window last wrote or applied).
+    corvel::LockLearnControl* armedLearnControl = nullptr;
+    juce::String lockTextShown;
     juce::OwnedArray<SliderIncrements> sliderScales;
     juce::OwnedArray<KnobIncrements> knobScales;
 
@@ -336,6 +346,18 @@ private:
     void applyLabelStyle (LabelStyle style);
     void buildClickAreas();
     void toggleEnvelopeView();
+
+    // The binding's timers and messages (VeskPluginWindowBinding.cpp).
+    void refreshFromParameters();
+    void applySyncDetents();
+    void syncLearnStates();
+    void restoreLockMarks();
+    void applyLockList();
+    void lockAll (bool shouldBeLocked);
+    void armMidiLearn();
+    void cancelMidiLearn();
+    void removeMidiLearned();
+    corvel::CorvelKnob* findKnob (int parameter) const;
 
     // The lower panel's steps (VeskPluginWindowLowerPanel.cpp).
     void buildLowerPanel();
