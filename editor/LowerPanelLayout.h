@@ -83,7 +83,8 @@ inline constexpr EffectRow effectRows[] = {
 
 // Window labels of the lower panel: page captions, KEYS/EXTRA labels, the FX texts.
 enum class LabelPage { always, keysAndExtra, extraOnly, fx };
-struct LowerLabelRow { const char* text; Style style; int x, y, w, h; LabelPage page; };
+// A selecting caption sets `parameter` to the position `selects` when clicked.
+struct LowerLabelRow { const char* text; Style style; int x, y, w, h; LabelPage page; int parameter = -1; int selects = -1; };
 inline const LowerLabelRow lowerLabelRows[] = {
     { "HOLD", Style::caption, 68, 445, 70, 20, LabelPage::keysAndExtra },
     { "LFO TRIG", Style::caption, 148, 470, 66, 20, LabelPage::keysAndExtra },
@@ -106,9 +107,9 @@ inline const LowerLabelRow lowerLabelRows[] = {
     { "10", Style::rightScale, 543, 510, 20, 20, LabelPage::extraOnly },
     { "MOD", Style::caption, 317, 561, 123, 20, LabelPage::extraOnly },
     { "OCTAVE\nTRANSPOSE", Style::caption, 339, 443, 80, 40, LabelPage::extraOnly },
-    { "DOWN", Style::position, 330, 517, 44, 16, LabelPage::extraOnly },
-    { "NORMAL", Style::position, 339, 504, 80, 16, LabelPage::extraOnly },
-    { "UP", Style::position, 395, 517, 22, 16, LabelPage::extraOnly },
+    { "DOWN", Style::position, 330, 517, 44, 16, LabelPage::extraOnly, P::octave, 0 },
+    { "NORMAL", Style::position, 339, 504, 80, 16, LabelPage::extraOnly, P::octave, 1 },
+    { "UP", Style::position, 395, 517, 22, 16, LabelPage::extraOnly, P::octave, 2 },
     { "DCO", Style::caption, 437, 537, 67, 20, LabelPage::extraOnly },
     { "-12", Style::leftScale, 438, 597, 24, 20, LabelPage::extraOnly },
     { "+12", Style::rightScale, 480, 597, 24, 20, LabelPage::extraOnly },
@@ -117,8 +118,8 @@ inline const LowerLabelRow lowerLabelRows[] = {
     { "+10", Style::rightScale, 539, 597, 24, 20, LabelPage::extraOnly },
     { "MONO", Style::caption, 570, 485, 70, 20, LabelPage::extraOnly },
     { "LEGATO", Style::caption, 640, 498, 52, 20, LabelPage::extraOnly },
-    { "OFF", Style::leftScale, 668, 526, 35, 24, LabelPage::extraOnly },
-    { "ON", Style::leftScale, 668, 550, 35, 24, LabelPage::extraOnly },
+    { "OFF", Style::leftScale, 668, 526, 35, 24, LabelPage::extraOnly, P::legato, 0 },
+    { "ON", Style::leftScale, 668, 550, 35, 24, LabelPage::extraOnly, P::legato, 1 },
     { "POLYPHONY", Style::caption, 702, 498, 85, 20, LabelPage::extraOnly },
     { "MAX VOICES", Style::boxCaption, 707, 560, 75, 16, LabelPage::extraOnly },
     { "UNISON", Style::caption, 787, 498, 75, 20, LabelPage::extraOnly },
@@ -127,8 +128,8 @@ inline const LowerLabelRow lowerLabelRows[] = {
     { "0", Style::leftScale, 872, 565, 20, 20, LabelPage::extraOnly },
     { "10", Style::rightScale, 913, 565, 20, 20, LabelPage::extraOnly },
     { "MODEL", Style::caption, 1082, 498, 52, 20, LabelPage::extraOnly },
-    { "Q6", Style::leftScale, 1110, 526, 35, 24, LabelPage::extraOnly },
-    { "Q60", Style::leftScale, 1110, 550, 35, 24, LabelPage::extraOnly },
+    { "Q6", Style::leftScale, 1110, 526, 35, 24, LabelPage::extraOnly, P::chorusModel, 0 },
+    { "Q60", Style::leftScale, 1110, 550, 35, 24, LabelPage::extraOnly, P::chorusModel, 1 },
     { "RATE", Style::caption, 950, 498, 67, 20, LabelPage::extraOnly },
     { "0", Style::leftScale, 955, 565, 20, 20, LabelPage::extraOnly },
     { "10", Style::rightScale, 996, 565, 20, 20, LabelPage::extraOnly },

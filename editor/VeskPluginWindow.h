@@ -182,6 +182,19 @@ public:
     // table, before the tick ends.
     std::function<void()> afterLearnSync;
 
+    // --- layout actions (VeskPluginWindowActions.cpp) --------------------------------
+    void showKeysPage();
+    void showExtraPage();
+    void showFxPage();
+    // The effects master was just clicked: off stores the four enables and switches
+    // them off; on brings back the stored ones, or all four when none was stored.
+    void toggleAllEffects();
+    void toggleEnvelopeView();
+    // What a click on a selecting caption or symbol does: sets the parameter to the
+    // position `selects` (its choice index, or 0 / 1 for a switch).
+    std::function<void()> makeSelectAction (int parameter, int selects);
+    static float selectedValue (int positions, int selects);
+
     // The context only renders the component tree.
     void newOpenGLContextCreated() override {}
     void renderOpenGL() override {}
@@ -345,7 +358,6 @@ private:
     CorvelLabel* addLabel (LabelStyle style, const juce::String& text, juce::Rectangle<int> bounds);
     void applyLabelStyle (LabelStyle style);
     void buildClickAreas();
-    void toggleEnvelopeView();
 
     // The binding's timers and messages (VeskPluginWindowBinding.cpp).
     void refreshFromParameters();

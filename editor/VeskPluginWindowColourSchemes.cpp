@@ -242,10 +242,13 @@ void VeskPluginWindow::storeSectionColour (size_t index, juce::Colour colour)
     if (schemes.colourSchemes.size() <= current)
         schemes.colourSchemes.resize (current + 1);
     auto& scheme = schemes.colourSchemes[current];
-    // Writing at or past the end appends.
+    // A short scheme (from an old or edited file) is filled up from its factory
+    // colours first: appending would give the colour to the section at the list's end.
+    const auto& factory = corvel::SectionColourSchemes::factorySchemes()[current];
+    while (scheme.size() <= index && scheme.size() < factory.size())
+        scheme.push_back (factory[scheme.size()]);
     if (index >= scheme.size())
-        scheme.push_back (colour.getARGB());
-    else
-        scheme[index] = colour.getARGB();
+        return;
+    scheme[index] = colour.getARGB();
     processor->saveColourSchemes();
 }

@@ -480,6 +480,7 @@ void VeskPluginWindow::buildUpperControls()
         addAndMakeVisible (icon);
         icon.setBounds (row.x, row.y, row.w, row.h);
         icon.setShape (row.shape);
+        icon.onClick = makeSelectAction (row.parameter, row.selects);
     }
     // The oscillator's symbols start lit with their switches; the lamps keep them in step.
     for (size_t i = 0; i < 3; ++i)
@@ -566,6 +567,7 @@ void VeskPluginWindow::buildLabels()
     for (const auto& row : labelRows)
     {
         auto* label = addLabel (row.style, row.text, { row.x, row.y, row.w, row.h });
+        label->onClick = makeSelectAction (row.parameter, row.selects);
         if (row.lamp != noLamp)
             lampLabels[static_cast<size_t> (row.lamp)][static_cast<size_t> (row.lampSlot)] = label;
     }
@@ -680,12 +682,6 @@ void VeskPluginWindow::buildClickAreas()
     addAndMakeVisible (triangleArea);
     triangleArea.setBounds (envelopeTriangle.getBounds().expanded (5));
     triangleArea.onClick = [this] { toggleEnvelopeView(); };
-}
-
-void VeskPluginWindow::toggleEnvelopeView()
-{
-    processor->envelopeView = processor->envelopeView != 0 ? 0 : 1;
-    showEnvelopePage();
 }
 
 

@@ -27,6 +27,9 @@ void VeskPluginWindow::buildLowerPanel()
         button.setImageScale (2);
         button.setClickingTogglesState (true);
         button.setToggleState (processor->page == static_cast<int> (i), juce::dontSendNotification);
+        button.onClick = i == 0 ? std::function<void()> ([this] { showKeysPage(); })
+                       : i == 1 ? std::function<void()> ([this] { showExtraPage(); })
+                                : std::function<void()> ([this] { showFxPage(); });
         pageButtons[i] = &button;
     }
 
@@ -161,6 +164,7 @@ void VeskPluginWindow::buildLowerPanel()
     fxMaster.setupWithListener (store.getImage (I::fxOff), store.getImage (I::fxOn), extraButton.x + 74, extraButton.y - 3, nullptr);
     fxMaster.setImageScale (2);
     fxMaster.setClickingTogglesState (true);
+    fxMaster.onClick = [this] { toggleAllEffects(); };
     bool anyEffectOn = false;
     for (int p : { P::driveEnable, P::phaserEnable, P::echoEnable, P::springEnable })
         anyEffectOn = anyEffectOn || processor->getParameterMember (p)->getValue() >= 0.5f;
@@ -217,8 +221,14 @@ void VeskPluginWindow::buildLowerPanelLabels()
     }
 
     for (const auto& row : lowerLabelRows)
+    {
         if (auto* list = pageList (row.page))
-            list->add (addLabel (row.style, row.text, { row.x, row.y, row.w, row.h }));
+        {
+            auto* label = addLabel (row.style, row.text, { row.x, row.y, row.w, row.h });
+            label->onClick = makeSelectAction (row.parameter, row.selects);
+            list->add (label);
+        }
+    }
 
     // Tick scales behind the knobs, on their knobs' pages.
     size_t knob = 0;
