@@ -213,7 +213,9 @@ TEST_F (Randomizer, LockedControlsKeepTheirValues)
     EXPECT_EQ (saw->getToggleState(), sawBefore);
     EXPECT_EQ (f.processor->choiceParameter (P::arpMode).getIndex(), arpModeBefore);
 
-    // Everything locked: a click changes nothing at all.
+    // Everything locked: a click changes nothing at all. The last clicks' knob moves
+    // reach their parameters first, when their notifications arrive.
+    tavo::test::runMessageLoopFor (50);
     for (auto* knob : w.knobControls)
         knob->setParameterLocked (true);
     for (auto* button : w.buttonControls)
