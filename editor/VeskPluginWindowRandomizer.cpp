@@ -6,6 +6,8 @@
 #include "processor/VeskProcessor.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -26,12 +28,13 @@ void VeskPluginWindow::randomizeParameters()
                 return knob;
         return nullptr;
     };
-    // The listener writes the parameter when the knob's asynchronous change arrives.
-    const auto setKnob = [] (corvel::CorvelKnob& knob, double value) {
-        knob.setValue (value, juce::sendNotificationAsync);
-        knob.updateValueLabel();
+
+    // Each knob's new value, set only once all are drawn: a knob with a range of its own
+    // takes its own rule's value over step 1's, so only that one reaches the parameter.
+    std::vector<std::optional<double>> knobValues (static_cast<size_t> (knobControls.size()));
+    const auto setKnob = [&] (corvel::CorvelKnob& knob, double value) {
+        knobValues[static_cast<size_t> (knobControls.indexOf (&knob))] = value;
     };
-    // Overwrites step 1's value for a knob with a range of its own, before any listener runs.
     const auto setOwnRange = [&] (int parameter, float value) {
         if (auto* knob = knobFor (parameter); knob != nullptr && ! isRandomLocked (*knob))
             setKnob (*knob, value);
@@ -66,6 +69,7 @@ void VeskPluginWindow::randomizeParameters()
     setOwnRange (P::age, product() * 0.75f);
     setOwnRange (P::chorusNoise, product() * 0.25f);
 
+    // The listener writes each button's parameter at once.
     auto* hold = processor->getParameterMember (P::hold);
     for (auto* button : buttonControls)
         if (button->getParameter() != hold && ! button->locked)
@@ -73,4 +77,16 @@ void VeskPluginWindow::randomizeParameters()
 
     for (int parameter : { P::echoFeedback, P::echoMix, P::springMix })
         setOwnRange (parameter, random.nextFloat() * 0.5f);
+
+    // The knobs last, after the buttons, and told at once: a refresh tick arriving before
+    // an asynchronous change would put the knob back to its parameter's old value, and
+    // the change would then write that old value.
+    for (size_t i = 0; i < knobValues.size(); ++i)
+    {
+        if (! knobValues[i].has_value())
+            continue;
+        auto& knob = *knobControls[static_cast<int> (i)];
+        knob.setValue (*knobValues[i], juce::sendNotificationSync);
+        knob.updateValueLabel();
+    }
 }

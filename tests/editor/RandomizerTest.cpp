@@ -213,8 +213,8 @@ TEST_F (Randomizer, LockedControlsKeepTheirValues)
     EXPECT_EQ (saw->getToggleState(), sawBefore);
     EXPECT_EQ (f.processor->choiceParameter (P::arpMode).getIndex(), arpModeBefore);
 
-    // Everything locked: a click changes nothing at all. The last clicks' knob moves
-    // reach their parameters first, when their notifications arrive.
+    // Everything locked: a click changes nothing at all, once what the last clicks
+    // started has settled.
     tavo::test::runMessageLoopFor (50);
     for (auto* knob : w.knobControls)
         knob->setParameterLocked (true);
@@ -235,4 +235,37 @@ TEST_F (Randomizer, LockedControlsKeepTheirValues)
     for (int i = 0; i < w.buttonControls.size(); ++i)
         EXPECT_EQ (w.buttonControls[i]->getToggleState(), toggles[static_cast<size_t> (i)]) << i;
     EXPECT_EQ (f.processor->createSettingsXml()->toString(), state);
+}
+
+TEST_F (Randomizer, ParametersTakeWhatTheControlsShowEvenWhenARefreshTickComesFirst)
+{
+    auto& w = window();
+    for (int click = 0; click < 20; ++click)
+    {
+        SCOPED_TRACE (click);
+        w.randomizeParameters();
+        std::vector<double> shown;
+        for (auto* knob : w.knobControls)
+            shown.push_back (knob->getValue());
+        // A tick already waiting when the click came runs before anything posted since.
+        w.timerCallback (VeskPluginWindow::refreshTimerId);
+        tavo::test::runMessageLoopFor (1);
+
+        for (int i = 0; i < w.knobControls.size(); ++i)
+        {
+            auto* knob = w.knobControls[i];
+            const auto name = knob->getParameter()->getName (50);
+            // A synced rate shows the nearest division of what it holds; the arpeggiator's
+            // switches, set through their parameters, follow at the tick.
+            const double slack = knob->getInterval() / 2.0 + 1e-6;
+            EXPECT_NEAR (knob->getParameter()->getValue(), knob->getValue(), slack) << name;
+            const int parameter = indexOf (knob->getParameter());
+            if (std::find (std::begin (arpeggiatorSwitches), std::end (arpeggiatorSwitches), parameter) == std::end (arpeggiatorSwitches))
+            {
+                EXPECT_NEAR (knob->getValue(), shown[static_cast<size_t> (i)], slack) << name << " kept what the click gave it";
+            }
+        }
+        for (auto* button : w.buttonControls)
+            EXPECT_EQ (button->getParameter()->get(), button->getToggleState()) << button->getParameter()->getName (50);
+    }
 }
