@@ -97,6 +97,9 @@ void VeskPluginWindow::refreshFromParameters()
     // they are read raises it again for the next tick.
     if (processor->getMidiLearn().changed.exchange (false))
         syncLearnStates();
+
+    // The bell shows on exactly while the notices are open, however they were closed.
+    notificationsButton.setToggleState (notificationWindow.isVisible(), juce::dontSendNotification);
 }
 
 // LFO and Arpeggiator Rate stop at their 24 divisions while synced and are continuous otherwise.
