@@ -108,6 +108,7 @@ TEST_F (TopBar, EveryMemberSitsAtItsPlaceWithItsTitleOnceAfterTwoRuns)
     }
     EXPECT_EQ (std::count (w.buttonControls.begin(), w.buttonControls.end(), &w.bypassButton), 1);
     EXPECT_EQ (children.getFirst(), &w.background) << "behind everything";
+    EXPECT_EQ (w.getComponentAt (1120, 14), &w.notificationsButton) << "a press on the badge reaches the bell";
     for (juce::Component* passive : { static_cast<juce::Component*> (&w.background), static_cast<juce::Component*> (&w.notificationBadge) })
     {
         bool self = true, itsChildren = true;
@@ -174,10 +175,14 @@ TEST_F (TopBar, ButtonPicturesHaveTheirPixelSizesAndTheOnPictureIsLighter)
 
 TEST_F (TopBar, ScreenshotShowsEveryButtonOnItsFrame)
 {
+    f.processor->currentPresetPath = writePreset ("Warm Pad.vlp").getFullPathName();
     auto& w = open();
+    EXPECT_EQ (w.presetChooser.getNameLabel().getText(), "Warm Pad");
     const auto image = tavo::test::snapshot (w).getClippedImage ({ 0, 0, 1200, VeskPluginWindow::topBarHeight });
     tavo::test::writePng (image, "top-bar");
-    tavo::test::writePng (tavo::test::snapshot (w, 2.0f).getClippedImage ({ 0, 0, 2400, 90 }), "top-bar-2x");
+    const auto large = tavo::test::snapshot (w, 2.0f);
+    tavo::test::writePng (large.getClippedImage ({ 0, 0, 1200, 90 }), "top-bar-2x-left");
+    tavo::test::writePng (large.getClippedImage ({ 1200, 0, 1200, 90 }), "top-bar-2x-right");
 
     // Each picture stands out from the dark frame behind it.
     for (auto* button : { &w.previousButton, &w.nextButton, &w.saveButton, &w.deleteButton, &w.randomizerButton,
@@ -256,6 +261,9 @@ TEST_F (TopBar, PreviousAndNextWrapAndTheFirstRunFindsTheCurrentPreset)
         click (*step.button);
         EXPECT_EQ (chooser.getCurrentIndex(), step.index) << step.button->getTitle();
         EXPECT_EQ (chooser.getNameLabel().getText(), corvel::ComboboxSubmenu::displayNameOf (paths[step.index - 1]));
+        // The window loads what the chooser announces.
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return f.processor->currentPresetPath == paths[step.index - 1]; }, 2000))
+            << step.index;
     }
 }
 
@@ -441,7 +449,47 @@ TEST_F (TopBar, TheOnOffSwitchIsNeverLockedAndAsksForAllNotesOff)
     bypass.rebuildPopupMenu();
     EXPECT_FALSE (tavo::test::describeMenu (bypass.getContextMenu()).contains ("Lock"));
 
+    struct Watch : juce::AudioProcessorParameter::Listener
+    {
+        juce::StringArray events;
+        void parameterValueChanged (int, float value) override { events.add ("value " + juce::String (value)); }
+        void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+    } watch;
+    auto& parameter = f.processor->boolParameter (VeskParam::bypass);
+    ASSERT_TRUE (parameter.get());
+    parameter.addListener (&watch);
+
     ASSERT_FALSE (f.processor->isAllNotesOffRequested());
     click (bypass);
     EXPECT_TRUE (f.processor->isAllNotesOffRequested());
+    EXPECT_EQ (watch.events.joinIntoString (", "), "begin, value 0, end");
+    EXPECT_FALSE (parameter.get());
+
+    f.processor->takeAllNotesOffRequest();
+    click (bypass);
+    EXPECT_TRUE (f.processor->isAllNotesOffRequested());
+    EXPECT_TRUE (parameter.get());
+    parameter.removeListener (&watch);
+}
+
+TEST_F (TopBar, TheBellShowsOnWhileTheNoticesAreOpen)
+{
+    auto& w = open();
+    const auto tick = [this] { runMessageLoopFor (3 * f.processor->uiRefreshIntervalMs); };
+    click (w.notificationsButton);
+    ASSERT_TRUE (w.notificationWindow.isVisible());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return w.notificationWindow.getAlpha() == 1.0f; }, 2000));
+    tick();
+    EXPECT_TRUE (w.notificationsButton.getToggleState());
+
+    // A press on the darkened area closes the notices; the bell follows at the next tick.
+    w.notificationWindow.mouseDown (tavo::test::mouseEventFor (w.notificationWindow, { 100.0f, 300.0f }));
+    ASSERT_FALSE (w.notificationWindow.isVisible());
+    tick();
+    EXPECT_FALSE (w.notificationsButton.getToggleState());
+
+    // Clicked twice without the notices open in between, it still shows them and lights.
+    click (w.notificationsButton);
+    tick();
+    EXPECT_TRUE (w.notificationsButton.getToggleState());
 }
