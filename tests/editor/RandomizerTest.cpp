@@ -214,8 +214,9 @@ TEST_F (Randomizer, LockedControlsKeepTheirValues)
     EXPECT_EQ (f.processor->choiceParameter (P::arpMode).getIndex(), arpModeBefore);
 
     // Everything locked: a click changes nothing at all, once what the last clicks
-    // started has settled.
-    tavo::test::runMessageLoopFor (50);
+    // started has settled. That takes refresh ticks: the arpeggiator switches follow
+    // their parameters only at a tick, and a tick gives every knob its parameter's value.
+    tavo::test::runMessageLoopFor (4 * f.processor->uiRefreshIntervalMs);
     for (auto* knob : w.knobControls)
         knob->setParameterLocked (true);
     for (auto* button : w.buttonControls)
