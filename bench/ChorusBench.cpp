@@ -1,5 +1,6 @@
 // Cost of the bucket-brigade chorus: a stereo block of a sine through it, in
-// every mode. "realtime" is seconds of audio per second of processing.
+// every mode, sample by sample (block 0) and a block at a time (block 1).
+// "realtime" is seconds of audio per second of processing.
 #include "effects/BbdChorus.h"
 #include "effects/PinkNoiseGenerator.h"
 
@@ -31,14 +32,20 @@ void chorusBlock (benchmark::State& state)
     for (size_t n = 0; n < input.size(); ++n)
         input[n] = 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * static_cast<double> (n) / sampleRate));
 
+    const bool wholeBlocks = state.range (2) != 0;
+    const float* in[] = { input.data(), input.data() };
+    float* out[] = { left.data(), right.data() };
     juce::ScopedNoDenormals noDenormals;
     for (auto _ : state)
     {
-        for (size_t n = 0; n < input.size(); ++n)
-        {
-            left[n] = chorus.processSample (0, input[n]);
-            right[n] = chorus.processSample (1, input[n]);
-        }
+        if (wholeBlocks)
+            chorus.process (in, out, blockSize);
+        else
+            for (size_t n = 0; n < input.size(); ++n)
+            {
+                left[n] = chorus.processSample (0, input[n]);
+                right[n] = chorus.processSample (1, input[n]);
+            }
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());
     }
@@ -63,6 +70,6 @@ void pinkNoise (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (chorusBlock)->ArgNames ({ "rate", "mode" })->ArgsProduct ({ { 48000, 96000 }, { 0, 1, 2 } });
+BENCHMARK (chorusBlock)->ArgNames ({ "rate", "mode", "block" })->ArgsProduct ({ { 48000, 96000 }, { 0, 1, 2 }, { 0, 1 } });
 BENCHMARK (pinkNoise);
 BENCHMARK_MAIN();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -32,6 +34,32 @@ constexpr float outputGain = 1.41253757f; // powf (10, 0.15): +3 dB
 
 // The clock that reset starts the line at: that of a 3.3 ms delay.
 constexpr double resetDelaySeconds = 0.0033;
+
+// 10^y as 2^n e^r, with n whole and 0 <= r < ln 2, from the series of e^r to r^13.
+inline double powerOfTen (double y) noexcept
+{
+    constexpr double log2Of10 = 3.321928094887362;
+    constexpr double ln2 = 0.6931471805599453;
+    const double t = y * log2Of10;
+    if (! (t > -1000.0 && t < 1000.0))
+        return std::pow (10.0, y);
+
+    int whole = static_cast<int> (t);
+    if (static_cast<double> (whole) > t)
+        --whole;
+    const double r = (t - static_cast<double> (whole)) * ln2;
+    constexpr double terms[] = { 1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
+                                 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
+                                 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
+    double e = 0.0;
+    for (const double term : terms)
+        e = e * r + term;
+
+    const auto bits = static_cast<std::uint64_t> (whole + 1023) << 52;
+    double twoToWhole = 0.0;
+    std::memcpy (&twoToWhole, &bits, sizeof (twoToWhole));
+    return e * twoToWhole;
+}
 
 double wrapPhase (double phase) noexcept
 {
@@ -164,7 +192,7 @@ void BbdChorus::applyStereoPhase() noexcept
         lfo.setPhase (1, std::clamp (first, 0.0, twoPi));
 }
 
-float BbdChorus::processSample (int channel, float x) noexcept
+void BbdChorus::takeSettings() noexcept
 {
     // A plain load first: the exchange, a full barrier, only when a setter ran.
     if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false))
@@ -188,16 +216,84 @@ float BbdChorus::processSample (int channel, float x) noexcept
         clockRangeDepth = depth;
         clockRangeStages = stages;
     }
+}
+
+inline double BbdChorus::clockFor (float lfoValue) const noexcept
+{
+    // Swept exponentially, so the delay moves geometrically from a to c.
+    const double v = static_cast<double> (lfoValue) * 0.5 + 0.5;
+    return powerOfTen (logFastestClock + (logSlowestClock - logFastestClock) * v);
+}
+
+float BbdChorus::processSample (int channel, float x) noexcept
+{
+    takeSettings();
 
     const float w = inputLowPass.processSample (channel, inputHighPass.processSample (channel, x));
-
-    // Swept exponentially, so the delay moves geometrically from a to c.
-    const double v = static_cast<double> (lfo.tick (channel)) * 0.5 + 0.5;
-    line.setClock (std::pow (10.0, logFastestClock + (logSlowestClock - logFastestClock) * v));
-
+    line.setClock (clockFor (lfo.tick (channel)));
     line.updateClock (channel);
     float y = line.read (channel);
     y = outputLowPass2.processSample (channel, outputLowPass1.processSample (channel, y));
     line.write (channel, w);
     return y * outputGain;
+}
+
+void BbdChorus::process (const float* const* input, float* const* output, int numSamples) noexcept
+{
+    takeSettings();
+
+    // Stage by stage over chunks of the block; the two channels share nothing
+    // that one's sample leaves for the other's, so each stage runs them side by side.
+    constexpr int chunkSamples = 128;
+    constexpr int channels = BbdLine::numChannels;
+    std::array<std::array<float, chunkSamples>, channels> w, y;
+    std::array<std::array<double, chunkSamples>, channels> clocks;
+    for (int start = 0; start < numSamples; start += chunkSamples)
+    {
+        const int n = std::min (chunkSamples, numSamples - start);
+
+        std::array<float, channels> highPassState, lowPassState;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            highPassState[static_cast<size_t> (ch)] = inputHighPass.getState (ch);
+            lowPassState[static_cast<size_t> (ch)] = inputLowPass.getState (ch);
+        }
+        for (int i = 0; i < n; ++i)
+            for (size_t ch = 0; ch < channels; ++ch)
+                w[ch][static_cast<size_t> (i)] = inputLowPass.tick (inputHighPass.tick (input[ch][start + i], highPassState[ch]),
+                                                                    lowPassState[ch]);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            inputHighPass.setState (ch, highPassState[static_cast<size_t> (ch)]);
+            inputLowPass.setState (ch, lowPassState[static_cast<size_t> (ch)]);
+
+            auto& c = clocks[static_cast<size_t> (ch)];
+            auto& values = y[static_cast<size_t> (ch)]; // the oscillator's, until the line writes its own
+            lfo.tick (ch, values.data(), n);
+            for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+                c[i] = clockFor (values[i]);
+        }
+
+        const double* clockChannels[] = { clocks[0].data(), clocks[1].data() };
+        const float* lineInput[] = { w[0].data(), w[1].data() };
+        float* lineOutput[] = { y[0].data(), y[1].data() };
+        line.process (clockChannels, lineInput, lineOutput, n);
+
+        std::array<float, channels> firstState, secondState;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            firstState[static_cast<size_t> (ch)] = outputLowPass1.getState (ch);
+            secondState[static_cast<size_t> (ch)] = outputLowPass2.getState (ch);
+        }
+        for (int i = 0; i < n; ++i)
+            for (size_t ch = 0; ch < channels; ++ch)
+                output[ch][start + i] = outputLowPass2.tick (outputLowPass1.tick (y[ch][static_cast<size_t> (i)], firstState[ch]),
+                                                             secondState[ch])
+                                        * outputGain;
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            outputLowPass1.setState (ch, firstState[static_cast<size_t> (ch)]);
+            outputLowPass2.setState (ch, secondState[static_cast<size_t> (ch)]);
+        }
+    }
 }

@@ -12,6 +12,8 @@
 // flag, which processSample takes inside the sample loop, so any number of them
 // between two samples recomputes the modulation once. All of them are called
 // from the audio thread or while no audio runs.
+//
+// The clock's power of ten is a series, within about 1e-13 of the library's.
 
 #include "effects/BbdLine.h"
 #include "effects/MultiChannelLfo.h"
@@ -31,6 +33,9 @@ public:
 
     // Channel 0 then 1 for every sample.
     float processSample (int channel, float x) noexcept;
+    // processSample over a block of both channels, with the same results. Output
+    // may be the input.
+    void process (const float* const* input, float* const* output, int numSamples) noexcept;
 
     void setMode (int newMode) noexcept;
     void setModel (bool q60) noexcept;
@@ -53,6 +58,8 @@ public:
 
 private:
     void applyStereoPhase() noexcept;
+    void takeSettings() noexcept;
+    inline double clockFor (float lfoValue) const noexcept;
 
     MultiChannelLfo lfo;
     BbdLine line;

@@ -63,21 +63,20 @@ void IirFilter::design() noexcept
     a = { 1.0f, a1 * a0Inverse, a2 * a0Inverse };
 }
 
-float IirFilter::processSample (int channel, float x) noexcept
+void IirFilter::takePendingDesign() noexcept
 {
-    if (! prepared)
-        return 0.0f;
-
     if (designPending)
     {
         designPending = false;
         design(); // the order is fixed, so the states keep their size
     }
+}
 
-    auto& s = states[static_cast<size_t> (channel)];
-    const float y = b[0] * x + s[0];
-    for (size_t i = 0; i + 1 < order; ++i)
-        s[i] = b[i + 1] * x - a[i + 1] * y + s[i + 1];
-    s[order - 1] = b[order] * x - a[order] * y;
-    return y;
+float IirFilter::processSample (int channel, float x) noexcept
+{
+    if (! prepared)
+        return 0.0f;
+
+    takePendingDesign();
+    return tick (x, states[static_cast<size_t> (channel)]);
 }

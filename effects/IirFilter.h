@@ -30,6 +30,23 @@ public:
 
     static constexpr size_t order = 2;
     using Coefficients = std::array<float, order + 1>;
+    using State = std::array<float, order>;
+
+    // A loop over one channel takes the pending design first, keeps the state in
+    // a local and steps it with tick, the same arithmetic as processSample.
+    bool isPrepared() const noexcept { return prepared; }
+    void takePendingDesign() noexcept;
+    State getState (int channel) const noexcept { return states[static_cast<size_t> (channel)]; }
+    void setState (int channel, const State& s) noexcept { states[static_cast<size_t> (channel)] = s; }
+
+    float tick (float x, State& s) const noexcept
+    {
+        const float y = b[0] * x + s[0];
+        for (size_t i = 0; i + 1 < order; ++i)
+            s[i] = b[i + 1] * x - a[i + 1] * y + s[i + 1];
+        s[order - 1] = b[order] * x - a[order] * y;
+        return y;
+    }
 
     float getFrequency() const noexcept { return frequencyHz; }
     const Coefficients& getNumerator() const noexcept { return b; }   // b0..bN over a0

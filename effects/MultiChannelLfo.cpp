@@ -78,3 +78,9 @@ float MultiChannelLfo::tick (int channel) noexcept
 
     return static_cast<float> (shape) * amplitudes[ch].getNextValue (0);
 }
+
+void MultiChannelLfo::tick (int channel, float* values, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        values[i] = tick (channel);
+}

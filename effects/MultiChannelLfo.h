@@ -24,6 +24,8 @@ public:
 
     // The value at the channel's phase, then advances that phase.
     float tick (int channel) noexcept;
+    // tick for each sample of a block of one channel.
+    void tick (int channel, float* values, int numSamples) noexcept;
 
     void setFrequency (float newFrequencyHz) noexcept;
     void setWaveform (Waveform newWaveform) noexcept { waveform = newWaveform; }

@@ -37,9 +37,5 @@ void OnePoleLowpass::updateCoefficient() noexcept
 
 float OnePoleLowpass::processSample (int channel, float x) noexcept
 {
-    auto& s = state[static_cast<size_t> (channel)];
-    const float v = (x - s) * coefficientG;
-    const float y = v + s;
-    s = y + v;
-    return mode == Mode::lowPass ? y : x - y;
+    return tick (x, state[static_cast<size_t> (channel)]);
 }

@@ -24,6 +24,18 @@ public:
 
     float processSample (int channel, float x) noexcept;
 
+    // A loop over a block keeps the channel's state in a local and steps it with
+    // tick, the same arithmetic as processSample.
+    float getState (int channel) const noexcept { return state[static_cast<size_t> (channel)]; }
+    void setState (int channel, float s) noexcept { state[static_cast<size_t> (channel)] = s; }
+    float tick (float x, float& s) const noexcept
+    {
+        const float v = (x - s) * coefficientG;
+        const float y = v + s;
+        s = y + v;
+        return mode == Mode::lowPass ? y : x - y;
+    }
+
     float getCutoff() const noexcept { return cutoffHz; }
     float getCoefficient() const noexcept { return coefficientG; }
     Mode getMode() const noexcept { return mode; }

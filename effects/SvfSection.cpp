@@ -63,13 +63,8 @@ void SvfSection::updateFromG() noexcept
 
 float SvfSection::processSample (int channel, float x) noexcept
 {
-    auto& s1 = ic1[static_cast<size_t> (channel)];
-    auto& s2 = ic2[static_cast<size_t> (channel)];
-
-    const float hp = (x - gk * s1 - s2) * a1;
-    const float bp = g * hp + s1;
-    s1 = bp + g * hp;
-    const float lp = g * bp + s2;
-    s2 = lp + g * bp;
-    return lp;
+    State s = getState (channel);
+    const float y = tick (x, g, gk, a1, s);
+    setState (channel, s);
+    return y;
 }

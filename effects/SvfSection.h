@@ -28,11 +28,35 @@ public:
 
     float processSample (int channel, float x) noexcept;
 
+    // A loop over one channel keeps the integrator states in locals and steps
+    // them with tick, the same arithmetic as processSample.
+    struct State
+    {
+        float s1 = 0.0f, s2 = 0.0f;
+    };
+    State getState (int channel) const noexcept { return { ic1[static_cast<size_t> (channel)], ic2[static_cast<size_t> (channel)] }; }
+    void setState (int channel, State s) noexcept
+    {
+        ic1[static_cast<size_t> (channel)] = s.s1;
+        ic2[static_cast<size_t> (channel)] = s.s2;
+    }
+
+    static float tick (float x, float g, float gk, float a1, State& s) noexcept
+    {
+        const float hp = (x - gk * s.s1 - s.s2) * a1;
+        const float bp = g * hp + s.s1;
+        s.s1 = bp + g * hp;
+        const float lp = g * bp + s.s2;
+        s.s2 = lp + g * bp;
+        return lp;
+    }
+
     float getCutoff() const noexcept { return cutoffHz; }
     float getQ() const noexcept { return q; }
     float getG() const noexcept { return g; }
     float getK() const noexcept { return k; }
     float getA1() const noexcept { return a1; }
+    float getGk() const noexcept { return gk; }
 
 private:
     void updateCoefficients() noexcept;

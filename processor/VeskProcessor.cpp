@@ -2,6 +2,8 @@
 
 #include "editor/VeskEditor.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace corvel;
@@ -665,20 +667,36 @@ void VeskProcessor::renderChunk (float* left, float* right, int numSamples, cons
     juce::FloatVectorOperations::copy (right, left, numSamples);
 
     constexpr float chorusNoiseScale = 0.1f;
+    constexpr int chorusChunk = 128;
     auto& noiseRamp = floatParameter (VeskParam::chorusNoise).plainSmoother;
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chorusChunk)
     {
-        const float f = chorusCrossfade.getNextValue();
-        const float dl = left[i];
-        const float dr = right[i];
-        const float noiseBefore = noiseRamp.getCurrentValue();
-        const float k = noiseBefore * noiseRamp.getNextValue();
-        const float cn = chorusNoise.nextSample() * (k * chorusNoiseScale);
-        const float wl = chorus.processSample (0, dl + cn);
-        const float wr = chorus.processSample (1, dr + cn);
-        const float gain = 2.0f * f + 1.0f;
-        left[i] = (f * wl + dl * (1.0f - f)) * gain;
-        right[i] = (f * wr + dr * (1.0f - f)) * gain;
+        const int n = std::min (chorusChunk, numSamples - start);
+        float* const dryL = left + start;
+        float* const dryR = right + start;
+        std::array<float, chorusChunk> fades, wetL, wetR;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto s = static_cast<size_t> (i);
+            fades[s] = chorusCrossfade.getNextValue();
+            const float noiseBefore = noiseRamp.getCurrentValue();
+            const float k = noiseBefore * noiseRamp.getNextValue();
+            const float cn = chorusNoise.nextSample() * (k * chorusNoiseScale);
+            wetL[s] = dryL[i] + cn;
+            wetR[s] = dryR[i] + cn;
+        }
+
+        float* wet[] = { wetL.data(), wetR.data() };
+        chorus.process (wet, wet, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto s = static_cast<size_t> (i);
+            const float f = fades[s];
+            const float gain = 2.0f * f + 1.0f;
+            dryL[i] = (f * wetL[s] + dryL[i] * (1.0f - f)) * gain;
+            dryR[i] = (f * wetR[s] + dryR[i] * (1.0f - f)) * gain;
+        }
     }
 
     for (const int number : effectOrder)

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -222,9 +223,68 @@ TEST (BbdChorus, ProcessingAllocatesNothing)
         for (int n = 0; n < 48000; ++n)
             for (int ch = 0; ch < 2; ++ch)
                 chorus.processSample (ch, 0.5f * static_cast<float> (std::sin (2.0 * pi * 440.0 * n / 48000.0)));
+
+        float left[512] = { 0.5f }, right[512] = { -0.5f };
+        float* block[] = { left, right };
+        for (int b = 0; b < 94; ++b)
+            chorus.process (block, block, 512);
     }
     watchingAllocations = false;
     EXPECT_EQ (allocationsSeen.load(), 0);
+}
+
+// The processor renders the chorus a block at a time; every block length must
+// give, bit for bit, what the per-sample calls give, across chunk boundaries and
+// a change of mode between blocks.
+TEST (BbdChorus, BlocksGiveExactlyWhatSampleCallsGive)
+{
+    const int lengths[] = { 1, 7, 127, 128, 129, 300, 512 };
+    for (const double sampleRate : { 44100.0, 48000.0, 96000.0 })
+    {
+        for (int mode = 0; mode < 3; ++mode)
+        {
+            const auto name = juce::String ("mode ") + modeName (mode) + ", " + juce::String (sampleRate) + " Hz";
+            juce::ScopedNoDenormals noDenormals;
+            BbdChorus bySample, byBlock;
+            prepareChorus (bySample, sampleRate, mode, mode != 1);
+            prepareChorus (byBlock, sampleRate, mode, mode != 1);
+
+            std::vector<float> left, right, expectedLeft, expectedRight;
+            int n = 0;
+            for (int round = 0; round < 40; ++round)
+            {
+                if (round == 20)
+                    for (auto* c : { &bySample, &byBlock })
+                        c->setMode ((mode + 1) % 3);
+
+                const int length = lengths[round % static_cast<int> (std::size (lengths))];
+                left.resize (static_cast<size_t> (length));
+                right.resize (left.size());
+                expectedLeft.resize (left.size());
+                expectedRight.resize (left.size());
+                for (size_t i = 0; i < left.size(); ++i, ++n)
+                {
+                    // Loud enough to reach the saturation's outer branches.
+                    left[i] = 1.5f * static_cast<float> (std::sin (2.0 * pi * 440.0 * n / sampleRate));
+                    right[i] = 0.7f * static_cast<float> (std::sin (2.0 * pi * 1234.5 * n / sampleRate));
+                    expectedLeft[i] = bySample.processSample (0, left[i]);
+                    expectedRight[i] = bySample.processSample (1, right[i]);
+                }
+                float* channels[] = { left.data(), right.data() };
+                byBlock.process (channels, channels, length);
+
+                for (size_t i = 0; i < left.size(); ++i)
+                {
+                    ASSERT_EQ (left[i], expectedLeft[i]) << name << ", left, round " << round << ", sample " << i;
+                    ASSERT_EQ (right[i], expectedRight[i]) << name << ", right, round " << round << ", sample " << i;
+                }
+            }
+            EXPECT_EQ (byBlock.getLine().getHoldPeriod(), bySample.getLine().getHoldPeriod()) << name;
+            EXPECT_EQ (byBlock.getLine().getReconstructionCutoff(), bySample.getLine().getReconstructionCutoff()) << name;
+            EXPECT_EQ (byBlock.getLine().getDelaySeconds (0), bySample.getLine().getDelaySeconds (0)) << name;
+            EXPECT_EQ (byBlock.getLine().getDelaySeconds (1), bySample.getLine().getDelaySeconds (1)) << name;
+        }
+    }
 }
 
 // Every window of 100 ms of the wet signal moves: a sample-and-hold that stops

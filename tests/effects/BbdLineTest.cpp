@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+#include <limits>
+#include <iterator>
 
 namespace
 {
@@ -159,4 +162,89 @@ TEST (BbdLine, ResetSilencesTheHeldValue)
     l.line.reset();
     for (int n = 0; n < 200; ++n)
         ASSERT_EQ (l.step (0.0f), 0.0f) << "sample " << n << " after the reset";
+}
+
+// The reconstruction filter's prewarp and the saturation are polynomials of
+// their own: each stays within float rounding of the library function.
+TEST (BbdLine, PrewarpAndSaturationFollowTheLibraryFunctions)
+{
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (double cutoff = 20.0; cutoff <= 0.49 * rate; cutoff *= 1.001)
+        {
+            const auto hz = static_cast<float> (cutoff);
+            const double expected = std::tan (static_cast<double> (hz * juce::MathConstants<float>::pi) / rate);
+            ASSERT_NEAR (BbdLine::prewarp (hz, rate), expected, 1.2e-7 * expected) << hz << " Hz at " << rate << " Hz";
+        }
+    }
+
+    for (double x = 1.0e-6; x < 1.0e6; x *= 1.0007)
+    {
+        for (const float v : { static_cast<float> (x), -static_cast<float> (x) })
+            ASSERT_NEAR (BbdLine::arctangent (v), std::atan (static_cast<double> (v)), 2.5e-7) << v;
+    }
+
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_FLOAT_EQ (BbdLine::arctangent (infinity), juce::MathConstants<float>::halfPi);
+    EXPECT_FLOAT_EQ (BbdLine::arctangent (-infinity), -juce::MathConstants<float>::halfPi);
+    EXPECT_TRUE (std::isnan (BbdLine::arctangent (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ (BbdLine::arctangent (0.0f), 0.0f);
+    EXPECT_TRUE (std::signbit (BbdLine::arctangent (-0.0f)));
+}
+
+// A block of both channels gives, bit for bit, what the per-sample calls give,
+// while the clocks sweep through hold periods, the cutoff's ceiling and chunk
+// boundaries, and the channels' clocks differ.
+TEST (BbdLine, BlocksGiveExactlyWhatSampleCallsGive)
+{
+    const int lengths[] = { 1, 3, 63, 64, 65, 130, 512 };
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        Line bySample (rate, 30000.0), byBlock (rate, 30000.0);
+        std::vector<double> clocks[2];
+        std::vector<float> input[2], output[2];
+        int n = 0;
+        for (int round = 0; round < 28; ++round)
+        {
+            const int length = lengths[round % static_cast<int> (std::size (lengths))];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto c = static_cast<size_t> (ch);
+                clocks[c].resize (static_cast<size_t> (length));
+                input[c].resize (clocks[c].size());
+                output[c].resize (clocks[c].size());
+            }
+            std::vector<float> expected[2] = { output[0], output[1] };
+            for (int i = 0; i < length; ++i, ++n)
+            {
+                const auto s = static_cast<size_t> (i);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const auto c = static_cast<size_t> (ch);
+                    // 1 kHz to 100 kHz and back, the channels half a sweep apart.
+                    const double sweep = std::sin (2.0 * pi * (n / 3000.0 + 0.5 * ch));
+                    clocks[c][s] = std::pow (10.0, 4.0 + sweep);
+                    input[c][s] = (ch == 0 ? 1.2f : 0.3f) * static_cast<float> (std::sin (2.0 * pi * 0.0173 * n * (ch + 1)));
+
+                    bySample.line.setClock (clocks[c][s]);
+                    bySample.line.updateClock (ch);
+                    expected[c][s] = bySample.line.read (ch);
+                    bySample.line.write (ch, input[c][s]);
+                }
+            }
+            const double* clockChannels[] = { clocks[0].data(), clocks[1].data() };
+            const float* in[] = { input[0].data(), input[1].data() };
+            float* out[] = { output[0].data(), output[1].data() };
+            byBlock.line.process (clockChannels, in, out, length);
+
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t s = 0; s < output[c].size(); ++s)
+                    ASSERT_EQ (output[c][s], expected[c][s]) << rate << " Hz, channel " << c << ", round " << round << ", sample " << s;
+            ASSERT_EQ (byBlock.line.getHoldPeriod(), bySample.line.getHoldPeriod()) << rate << " Hz, round " << round;
+            ASSERT_EQ (byBlock.line.getReconstructionCutoff(), bySample.line.getReconstructionCutoff()) << rate << " Hz, round " << round;
+            ASSERT_EQ (byBlock.line.getDelaySeconds (0), bySample.line.getDelaySeconds (0)) << rate << " Hz, round " << round;
+            ASSERT_EQ (byBlock.line.getDelaySeconds (1), bySample.line.getDelaySeconds (1)) << rate << " Hz, round " << round;
+            ASSERT_EQ (byBlock.line.getClock(), bySample.line.getClock()) << rate << " Hz, round " << round;
+        }
+    }
 }
