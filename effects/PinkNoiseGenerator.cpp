@@ -10,7 +10,7 @@ int PinkNoiseGenerator::rowForCounter (std::uint32_t value) noexcept
     return std::min (__builtin_ctz (value), numRows - 1); // trailing zero bits
 }
 
-float PinkNoiseGenerator::nextSample() noexcept
+inline float PinkNoiseGenerator::next() noexcept
 {
     // sqrt (3 / 16): scales the sum of sixteen uniform rows to unit variance.
     static constexpr float unitVarianceScale = 0.4330127f;
@@ -37,4 +37,15 @@ float PinkNoiseGenerator::nextSample() noexcept
         r = fresh;
     }
     return unitVarianceScale * sum * outputLevel;
+}
+
+float PinkNoiseGenerator::nextSample() noexcept
+{
+    return next();
+}
+
+void PinkNoiseGenerator::nextSamples (float* destination, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        destination[i] = next();
 }

@@ -129,3 +129,33 @@ TEST (PinkNoiseGenerator, InstancesRunTheirOwnSequences)
         differ = a.nextSample() != b.nextSample();
     EXPECT_TRUE (differ);
 }
+
+// The generator draws juce::Random's uniform sequence for its seed (its own copy
+// of the generator, for speed), and a block gives what single calls give.
+TEST (PinkNoiseGenerator, DrawsJuceRandomsSequenceOneCallOrABlockAtATime)
+{
+    for (const juce::int64 seed : { juce::int64 { 1 }, juce::int64 { 7 }, juce::int64 { 0x123456789ab } })
+    {
+        juce::Random random (seed);
+        std::array<float, numRows> rows {};
+        float sum = 0.0f;
+        PinkNoiseGenerator single (seed), blocks (seed);
+        std::vector<float> block;
+        int n = 0;
+        for (int length : { 1, 5, 128, 1000, 70000 })
+        {
+            block.resize (static_cast<size_t> (length));
+            blocks.nextSamples (block.data(), length);
+            for (int i = 0; i < length; ++i)
+            {
+                const int row = PinkNoiseGenerator::rowForCounter (static_cast<std::uint32_t> (++n));
+                const float fresh = random.nextFloat() * 2.0f - 1.0f;
+                sum += fresh - rows[static_cast<size_t> (row)];
+                rows[static_cast<size_t> (row)] = fresh;
+                const float expected = 0.4330127f * sum * 0.2f;
+                ASSERT_EQ (single.nextSample(), expected) << "seed " << seed << ", call " << n;
+                ASSERT_EQ (block[static_cast<size_t> (i)], expected) << "seed " << seed << ", call " << n << " in a block";
+            }
+        }
+    }
+}
