@@ -20,10 +20,32 @@ public:
     void setTargetValue (float newTarget) noexcept { requestedTarget.store (newTarget, std::memory_order_relaxed); }
     float getTargetValue() const noexcept { return requestedTarget.load (std::memory_order_relaxed); }
 
-    // Audio thread.
-    float getNextValue() noexcept;
-    bool isSmoothing() noexcept;
-    float getCurrentValue() noexcept;
+    // Audio thread; inline, since render loops call them every sample.
+    float getNextValue() noexcept
+    {
+        takeUpRequestedTarget();
+        if (countdown <= 0)
+            return target;
+
+        --countdown;
+        if (countdown > 0)
+            current += step;
+        else
+            current = target;
+        return current;
+    }
+
+    bool isSmoothing() noexcept
+    {
+        takeUpRequestedTarget();
+        return countdown > 0;
+    }
+
+    float getCurrentValue() noexcept
+    {
+        takeUpRequestedTarget();
+        return current;
+    }
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getStepsToTarget() const noexcept { return stepsToTarget; }
@@ -31,7 +53,19 @@ public:
 private:
     static constexpr float initialValue = 0.01f;
 
-    void takeUpRequestedTarget() noexcept;
+    void takeUpRequestedTarget() noexcept
+    {
+        const float t = requestedTarget.load (std::memory_order_relaxed);
+        if (t == target)
+            return;
+
+        target = t;
+        countdown = stepsToTarget;
+        if (stepsToTarget > 0)
+            step = (t - current) / static_cast<float> (stepsToTarget);
+        else
+            current = t;
+    }
 
     std::atomic<float> requestedTarget { initialValue };
 

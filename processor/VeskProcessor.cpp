@@ -651,14 +651,21 @@ void VeskProcessor::renderChunk (float* left, float* right, int numSamples, cons
         // Hiss amplitude per unit of pink noise: a floor, plus shares of volume and age.
         constexpr float hissPerVolume = 0.00015f, hissPerAge = 0.0002f, hissFloor = 0.00001f;
         const float level = static_cast<float> (noiseLevel);
-        for (int i = 0; i < numSamples; ++i)
+        constexpr int hissChunk = 128;
+        for (int start = 0; start < numSamples; start += hissChunk)
         {
-            const float ageBefore = ageRamp.getCurrentValue();
-            const float a = ageBefore * ageRamp.getNextValue();
-            const float volumeBefore = volumeRamp.getCurrentValue();
-            const float v = volumeBefore * volumeRamp.getNextValue();
-            const float noise = hissNoise.nextSample();
-            left[i] = left[i] + level * (noise * (v * hissPerVolume + (a * hissPerAge + hissFloor)));
+            const int n = std::min (hissChunk, numSamples - start);
+            std::array<float, hissChunk> noise;
+            hissNoise.nextSamples (noise.data(), n);
+            float* const out = left + start;
+            for (int i = 0; i < n; ++i)
+            {
+                const float ageBefore = ageRamp.getCurrentValue();
+                const float a = ageBefore * ageRamp.getNextValue();
+                const float volumeBefore = volumeRamp.getCurrentValue();
+                const float v = volumeBefore * volumeRamp.getNextValue();
+                out[i] = out[i] + level * (noise[static_cast<size_t> (i)] * (v * hissPerVolume + (a * hissPerAge + hissFloor)));
+            }
         }
     }
 
@@ -674,14 +681,15 @@ void VeskProcessor::renderChunk (float* left, float* right, int numSamples, cons
         const int n = std::min (chorusChunk, numSamples - start);
         float* const dryL = left + start;
         float* const dryR = right + start;
-        std::array<float, chorusChunk> fades, wetL, wetR;
+        std::array<float, chorusChunk> fades, wetL, wetR, noise;
+        chorusNoise.nextSamples (noise.data(), n);
         for (int i = 0; i < n; ++i)
         {
             const auto s = static_cast<size_t> (i);
             fades[s] = chorusCrossfade.getNextValue();
             const float noiseBefore = noiseRamp.getCurrentValue();
             const float k = noiseBefore * noiseRamp.getNextValue();
-            const float cn = chorusNoise.nextSample() * (k * chorusNoiseScale);
+            const float cn = noise[s] * (k * chorusNoiseScale);
             wetL[s] = dryL[i] + cn;
             wetR[s] = dryR[i] + cn;
         }
