@@ -54,6 +54,7 @@ VeskEngine::VeskEngine()
 //==============================================================================
 void VeskEngine::prepare (float hostSampleRate)
 {
+    voicesAtRest = false;
     hostRate = hostSampleRate;
     arpeggiator.prepare (hostRate);
 
@@ -84,6 +85,7 @@ void VeskEngine::setParameter (int index, float value) noexcept
 {
     if (index < 0 || index >= numEngineParameters)
         return;
+    voicesAtRest = false;
 
     const auto& def = engineParameterDefs[index];
     // Written so that not-a-number fails the first test and lands on the minimum.
@@ -272,6 +274,21 @@ bool VeskEngine::renderVoices (float* destination) noexcept
 
     glidePosition = glideTowards (glidePosition, glideTarget, params.values[GLIDERATE], oversampledRate);
 
+    const bool anyVoice = ! voicesAtRest && mixActiveVoices (destination);
+    voicesAtRest = ! anyVoice;
+
+    // With no voice and the filter states at rest every sample below is exactly 0:
+    // only the volume ramp and the LFO move on.
+    const bool silentAtRest = ! anyVoice && highPass.isSettled() && previousHighPassed == 0.0f;
+    if (! silentAtRest)
+        highPass.process (destination, params.values[HPF]);
+    applyOutputStage (destination, silentAtRest);
+    lfo.advance (params.bytes[LFOSYNC] == 1, subBlockSize);
+    return silentAtRest;
+}
+
+bool VeskEngine::mixActiveVoices (float* destination) noexcept
+{
     VoiceBlockContext context;
     context.lfo = &lfo;
     context.envelope1Rates = &envelopeRates[0];
@@ -316,15 +333,8 @@ bool VeskEngine::renderVoices (float* destination) noexcept
     const bool anyVoice = grouped > 0 || renderedGroups;
     if (grouped > 0)
         renderGrouped();
+    return anyVoice;
 
-    // With no voice and the filter states at rest every sample below is exactly 0:
-    // only the volume ramp and the LFO move on.
-    const bool silentAtRest = ! anyVoice && highPass.isSettled() && previousHighPassed == 0.0f;
-    if (! silentAtRest)
-        highPass.process (destination, params.values[HPF]);
-    applyOutputStage (destination, silentAtRest);
-    lfo.advance (params.bytes[LFOSYNC] == 1, subBlockSize);
-    return silentAtRest;
 }
 
 void VeskEngine::applyOutputStage (float* block, bool silentAtRest) noexcept
@@ -352,6 +362,7 @@ void VeskEngine::applyOutputStage (float* block, bool silentAtRest) noexcept
 //==============================================================================
 void VeskEngine::handleMidiMessage (uint8_t status, uint8_t data1, uint8_t data2, bool fromHost) noexcept
 {
+    voicesAtRest = false;
     // Data bytes index 128-entry tables below; a stray high bit must not reach them.
     data1 &= dataMask;
     data2 &= dataMask;
@@ -647,6 +658,7 @@ void VeskEngine::setSustain (bool down) noexcept
 
 void VeskEngine::allNotesOff (bool hard) noexcept
 {
+    voicesAtRest = false;
     heldNotes.clear();
 
     if (hard)

@@ -98,6 +98,8 @@ private:
     // Returns true when the block is silence that left the high-pass and the output
     // stage at rest (no voice sounded): the decimator may then skip it.
     bool renderVoices (float* destination) noexcept;
+    // Adds every active voice to the block; false when none was active.
+    bool mixActiveVoices (float* destination) noexcept;
     void applyOutputStage (float* block, bool silentAtRest) noexcept;
 
     void noteOn (int note, int velocity) noexcept;
@@ -131,6 +133,9 @@ private:
     float oversampledRate = 176400.0f;
 
     // Note handling
+    // Every voice was silent at the last sub-block, and no event, parameter or
+    // prepare came since: a silent voice stays silent until one does.
+    bool voicesAtRest = false;
     int voiceCount = maxVoices;
     int roundRobinStart = 0;
     int unisonVoicesInUse = 0;      // size of the last monophonic group

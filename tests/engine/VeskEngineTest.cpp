@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -464,4 +466,59 @@ TEST (VeskEngineImmediateEffects, PolyStopsTheVoicesAboveTheNewCount)
     EXPECT_EQ (engine.getVoiceCount(), 6);
     EXPECT_FALSE (sounding (engine.getVoice (6)));
     EXPECT_TRUE (sounding (engine.getVoice (5)));
+}
+
+// An engine whose voices are all silent stops asking them every sub-block; each
+// event, parameter and call that can wake a voice must make it ask again. Host
+// blocks must therefore give exactly what an engine woken before every
+// sub-block gives, through silences, mode changes and new notes.
+TEST (VeskEngineRendering, SilentVoicesWakeForEveryEventAndParameter)
+{
+    constexpr int block = 512;
+    struct Step { int atBlock; std::function<void (VeskEngine&)> apply; };
+    const Step steps[] = {
+        { 0, [] (VeskEngine& e) { noteOn (e, 60); } },
+        { 19, [] (VeskEngine& e) { noteOff (e, 60); } },
+        { 188, [] (VeskEngine& e) { e.setParameter (VCAMODE, 1.0f); } }, // long silent by now
+        { 215, [] (VeskEngine& e) { noteOn (e, 64); } },
+        { 235, [] (VeskEngine& e) { noteOff (e, 64); } },
+        { 391, [] (VeskEngine& e) { e.setParameter (VCAMODE, 0.0f); } },
+        { 430, [] (VeskEngine& e) { noteOn (e, 67, 30); } },
+        { 450, [] (VeskEngine& e) { e.allNotesOff (false); } },
+        { 520, [] (VeskEngine& e) { noteOn (e, 48); } },
+    };
+    constexpr int blocks = 586;
+
+    // One run after the other from the same seed: the voices draw from rand.
+    const auto run = [&] (bool wakeEverySubBlock)
+    {
+        std::srand (7);
+        auto engine = std::make_unique<VeskEngine>();
+        engine->prepare (48000.0f);
+        engine->setParameter (ENVR, 2.0f);
+
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (1, wakeEverySubBlock ? subBlockSize : block);
+        juce::MidiBuffer none;
+        size_t next = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (; next < std::size (steps) && steps[next].atBlock == b; ++next)
+                steps[next].apply (*engine);
+            for (int start = 0; start < block; start += buffer.getNumSamples())
+            {
+                if (wakeEverySubBlock)
+                    engine->setParameter (VOLUME, engine->getParameter (VOLUME));
+                engine->render (buffer, none);
+                out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+            }
+        }
+        return out;
+    };
+
+    const auto resting = run (false);
+    const auto woken = run (true);
+    ASSERT_EQ (resting.size(), woken.size());
+    for (size_t i = 0; i < resting.size(); ++i)
+        ASSERT_EQ (resting[i], woken[i]) << "block " << i / block << ", sample " << i % block;
 }
