@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace
 {
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
@@ -36,29 +38,53 @@ constexpr float outputGain = 1.41253757f; // powf (10, 0.15): +3 dB
 constexpr double resetDelaySeconds = 0.0033;
 
 // 10^y as 2^n e^r, with n whole and 0 <= r < ln 2, from the series of e^r to r^13.
+constexpr double log2Of10 = 3.321928094887362;
+constexpr double ln2 = 0.6931471805599453;
+constexpr double exponentialTerms[] = { 1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
+                                        1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
+                                        1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
+constexpr double seriesRange = 1000.0; // |y log2 10| below this; the library's power beyond
+
 inline double powerOfTen (double y) noexcept
 {
-    constexpr double log2Of10 = 3.321928094887362;
-    constexpr double ln2 = 0.6931471805599453;
     const double t = y * log2Of10;
-    if (! (t > -1000.0 && t < 1000.0))
+    if (! (t > -seriesRange && t < seriesRange))
         return std::pow (10.0, y);
 
     int whole = static_cast<int> (t);
     if (static_cast<double> (whole) > t)
         --whole;
     const double r = (t - static_cast<double> (whole)) * ln2;
-    constexpr double terms[] = { 1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0, 1.0 / 3628800.0,
-                                 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0, 1.0 / 720.0, 1.0 / 120.0,
-                                 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
     double e = 0.0;
-    for (const double term : terms)
+    for (const double term : exponentialTerms)
         e = e * r + term;
 
     const auto bits = static_cast<std::uint64_t> (whole + 1023) << 52;
     double twoToWhole = 0.0;
     std::memcpy (&twoToWhole, &bits, sizeof (twoToWhole));
     return e * twoToWhole;
+}
+
+// powerOfTen for two values, operation for operation; false when either lies
+// outside the series' range.
+inline bool powerOfTenLanes (__m128d y, double* result) noexcept
+{
+    const __m128d t = _mm_mul_pd (y, _mm_set1_pd (log2Of10));
+    const __m128d inRange = _mm_and_pd (_mm_cmpgt_pd (t, _mm_set1_pd (-seriesRange)), _mm_cmplt_pd (t, _mm_set1_pd (seriesRange)));
+    if (_mm_movemask_pd (inRange) != 3)
+        return false;
+
+    __m128d whole = _mm_cvtepi32_pd (_mm_cvttpd_epi32 (t));
+    whole = _mm_sub_pd (whole, _mm_and_pd (_mm_cmpgt_pd (whole, t), _mm_set1_pd (1.0)));
+    const __m128d r = _mm_mul_pd (_mm_sub_pd (t, whole), _mm_set1_pd (ln2));
+    __m128d e = _mm_setzero_pd();
+    for (const double term : exponentialTerms)
+        e = _mm_add_pd (_mm_mul_pd (e, r), _mm_set1_pd (term));
+
+    const __m128i biased = _mm_add_epi32 (_mm_cvttpd_epi32 (whole), _mm_set1_epi32 (1023));
+    const __m128i bits = _mm_slli_epi64 (_mm_unpacklo_epi32 (biased, _mm_setzero_si128()), 52);
+    _mm_storeu_pd (result, _mm_mul_pd (e, _mm_castsi128_pd (bits)));
+    return true;
 }
 
 double wrapPhase (double phase) noexcept
@@ -270,7 +296,21 @@ void BbdChorus::process (const float* const* input, float* const* output, int nu
             auto& c = clocks[static_cast<size_t> (ch)];
             auto& values = y[static_cast<size_t> (ch)]; // the oscillator's, until the line writes its own
             lfo.tick (ch, values.data(), n);
-            for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+            const __m128d half = _mm_set1_pd (0.5);
+            const __m128d logFastest = _mm_set1_pd (logFastestClock);
+            const __m128d logRange = _mm_set1_pd (logSlowestClock - logFastestClock);
+            size_t i = 0;
+            for (; i + 2 <= static_cast<size_t> (n); i += 2)
+            {
+                // clockFor, two samples at a time.
+                const __m128d v = _mm_add_pd (_mm_mul_pd (_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (values.data() + i)))), half), half);
+                if (! powerOfTenLanes (_mm_add_pd (logFastest, _mm_mul_pd (logRange, v)), c.data() + i))
+                {
+                    c[i] = clockFor (values[i]);
+                    c[i + 1] = clockFor (values[i + 1]);
+                }
+            }
+            for (; i < static_cast<size_t> (n); ++i)
                 c[i] = clockFor (values[i]);
         }
 

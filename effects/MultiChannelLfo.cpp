@@ -52,11 +52,8 @@ void MultiChannelLfo::setFrequency (float newFrequencyHz) noexcept
     phaseIncrement = twoPi * static_cast<double> (frequencyHz) / sampleRate;
 }
 
-float MultiChannelLfo::tick (int channel) noexcept
+inline double MultiChannelLfo::shapeAt (double p) const noexcept
 {
-    const auto ch = static_cast<size_t> (channel);
-    double p = phases[ch];
-
     if (skew != 0.5f)
     {
         const auto s = static_cast<double> (skew);
@@ -65,22 +62,37 @@ float MultiChannelLfo::tick (int channel) noexcept
     }
 
     constexpr double pi = juce::MathConstants<double>::pi;
-    double shape = 0.0;
     if (waveform == Waveform::sine)
-        shape = -std::cos (p);
-    else
-        shape = p < pi ? 2.0 * p / pi - 1.0 : 3.0 - 2.0 * p / pi;
+        return -std::cos (p);
+    return p < pi ? 2.0 * p / pi - 1.0 : 3.0 - 2.0 * p / pi;
+}
 
-    double next = phases[ch] + phaseIncrement;
+inline double MultiChannelLfo::advanced (double phase) const noexcept
+{
+    double next = phase + phaseIncrement;
     while (next >= twoPi)
         next -= twoPi;
-    phases[ch] = next;
+    return next;
+}
 
+float MultiChannelLfo::tick (int channel) noexcept
+{
+    const auto ch = static_cast<size_t> (channel);
+    const double shape = shapeAt (phases[ch]);
+    phases[ch] = advanced (phases[ch]);
     return static_cast<float> (shape) * amplitudes[ch].getNextValue (0);
 }
 
 void MultiChannelLfo::tick (int channel, float* values, int numSamples) noexcept
 {
+    const auto ch = static_cast<size_t> (channel);
+    double phase = phases[ch];
+    auto& ramp = amplitudes[ch];
     for (int i = 0; i < numSamples; ++i)
-        values[i] = tick (channel);
+    {
+        const double shape = shapeAt (phase);
+        phase = advanced (phase);
+        values[i] = static_cast<float> (shape) * ramp.getNextValue (0);
+    }
+    phases[ch] = phase;
 }

@@ -41,6 +41,8 @@ public:
 
 private:
     void createAmplitudeRamps (size_t channels);
+    inline double shapeAt (double phaseRadians) const noexcept;
+    inline double advanced (double phaseRadians) const noexcept;
 
     double sampleRate = 44100.0;
     float frequencyHz = 1.0f;

@@ -45,15 +45,3 @@ void SmoothedValueArray::setTargetValue (float newTarget) noexcept
         r.step = (newTarget - r.current) / static_cast<float> (rampLengthSamples);
     }
 }
-
-float SmoothedValueArray::getNextValue (int channel) noexcept
-{
-    auto& r = channels[static_cast<size_t> (channel)];
-    if (r.remainingSteps <= 0)
-        return r.target;
-
-    --r.remainingSteps;
-    // The last step lands exactly on the target, free of rounding drift.
-    r.current = r.remainingSteps > 0 ? r.current + r.step : r.target;
-    return r.current;
-}

@@ -22,8 +22,19 @@ public:
     // Starts a full-length ramp on every channel whose target differs.
     void setTargetValue (float newTarget) noexcept;
 
-    // One step of the channel's ramp; the target once the ramp has ended.
-    float getNextValue (int channel) noexcept;
+    // One step of the channel's ramp; the target once the ramp has ended. Inline,
+    // as oscillators take it every sample.
+    float getNextValue (int channel) noexcept
+    {
+        auto& r = channels[static_cast<size_t> (channel)];
+        if (r.remainingSteps <= 0)
+            return r.target;
+
+        --r.remainingSteps;
+        // The last step lands exactly on the target, free of rounding drift.
+        r.current = r.remainingSteps > 0 ? r.current + r.step : r.target;
+        return r.current;
+    }
 
     float getCurrentValue (int channel) const noexcept { return channels[static_cast<size_t> (channel)].current; }
     float getTargetValue (int channel) const noexcept { return channels[static_cast<size_t> (channel)].target; }
