@@ -87,6 +87,22 @@ inline bool powerOfTenLanes (__m128d y, double* result) noexcept
     return true;
 }
 
+// Two filters in series over both channels side by side, then the gain (1 is exact).
+void filterInSeries (OnePoleLowpass& first, OnePoleLowpass& second, const float* const* input, float* const* output,
+                     int numSamples, float gain) noexcept
+{
+    std::array<float, 2> firstState { first.getState (0), first.getState (1) };
+    std::array<float, 2> secondState { second.getState (0), second.getState (1) };
+    for (int i = 0; i < numSamples; ++i)
+        for (size_t ch = 0; ch < 2; ++ch)
+            output[ch][i] = second.tick (first.tick (input[ch][i], firstState[ch]), secondState[ch]) * gain;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        first.setState (ch, firstState[static_cast<size_t> (ch)]);
+        second.setState (ch, secondState[static_cast<size_t> (ch)]);
+    }
+}
+
 double wrapPhase (double phase) noexcept
 {
     while (phase >= twoPi)
@@ -278,21 +294,12 @@ void BbdChorus::process (const float* const* input, float* const* output, int nu
     {
         const int n = std::min (chunkSamples, numSamples - start);
 
-        std::array<float, channels> highPassState, lowPassState;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            highPassState[static_cast<size_t> (ch)] = inputHighPass.getState (ch);
-            lowPassState[static_cast<size_t> (ch)] = inputLowPass.getState (ch);
-        }
-        for (int i = 0; i < n; ++i)
-            for (size_t ch = 0; ch < channels; ++ch)
-                w[ch][static_cast<size_t> (i)] = inputLowPass.tick (inputHighPass.tick (input[ch][start + i], highPassState[ch]),
-                                                                    lowPassState[ch]);
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            inputHighPass.setState (ch, highPassState[static_cast<size_t> (ch)]);
-            inputLowPass.setState (ch, lowPassState[static_cast<size_t> (ch)]);
+        const float* const chunkInput[] = { input[0] + start, input[1] + start };
+        float* const lineInput[] = { w[0].data(), w[1].data() };
+        filterInSeries (inputHighPass, inputLowPass, chunkInput, lineInput, n, 1.0f);
 
+        for (int ch = 0; ch < channels; ++ch)
+        {
             auto& c = clocks[static_cast<size_t> (ch)];
             auto& values = y[static_cast<size_t> (ch)]; // the oscillator's, until the line writes its own
             lfo.tick (ch, values.data(), n);
@@ -315,25 +322,10 @@ void BbdChorus::process (const float* const* input, float* const* output, int nu
         }
 
         const double* clockChannels[] = { clocks[0].data(), clocks[1].data() };
-        const float* lineInput[] = { w[0].data(), w[1].data() };
-        float* lineOutput[] = { y[0].data(), y[1].data() };
+        float* const lineOutput[] = { y[0].data(), y[1].data() };
         line.process (clockChannels, lineInput, lineOutput, n);
 
-        std::array<float, channels> firstState, secondState;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            firstState[static_cast<size_t> (ch)] = outputLowPass1.getState (ch);
-            secondState[static_cast<size_t> (ch)] = outputLowPass2.getState (ch);
-        }
-        for (int i = 0; i < n; ++i)
-            for (size_t ch = 0; ch < channels; ++ch)
-                output[ch][start + i] = outputLowPass2.tick (outputLowPass1.tick (y[ch][static_cast<size_t> (i)], firstState[ch]),
-                                                             secondState[ch])
-                                        * outputGain;
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            outputLowPass1.setState (ch, firstState[static_cast<size_t> (ch)]);
-            outputLowPass2.setState (ch, secondState[static_cast<size_t> (ch)]);
-        }
+        float* const chunkOutput[] = { output[0] + start, output[1] + start };
+        filterInSeries (outputLowPass1, outputLowPass2, lineOutput, chunkOutput, n, outputGain);
     }
 }
