@@ -161,6 +161,14 @@ public:
     static constexpr const char* exportStartName = "TAVO_Colors.vcs";
     static constexpr int reloadDelayMs = 200;
 
+    // --- preset import (VeskPluginWindowImport.cpp) ------------------------------------
+    // One foreign preset file or a folder of them, chosen in our own dialog (the
+    // desktop's offers files or folders, never both), starting in the presets folder.
+    void chooseImportPresets();
+    // Converts into "Imported Presets", rebuilds the preset menu when something was
+    // written and says where to find it, or that nothing could be imported.
+    void importPresets (const juce::Array<juce::File>& chosen);
+
     // The options menu's acceleration switch. The context renders once the window is on screen.
     void setOpenGLRendering (bool on);
     bool isOpenGLRendering() const noexcept { return openGLContext.getTargetComponent() != nullptr; }
