@@ -9,7 +9,8 @@
 // images and OpenGL in VeskPluginWindow.cpp, the page switch in
 // VeskPluginWindowPages.cpp, the listeners in VeskPluginWindowBinding.cpp, the
 // main area's lamps and tick scales in VeskPluginWindowLayout.cpp, the lower panel's
-// pages in VeskPluginWindowLowerPanel.cpp.
+// pages in VeskPluginWindowLowerPanel.cpp, the options menu and its actions in
+// VeskPluginWindowOptions.cpp, the preset import in VeskPluginWindowImport.cpp.
 
 #include "editor/AboutWindow.h"
 #include "editor/FileChooserSlot.h"
@@ -160,6 +161,32 @@ public:
 
     static constexpr const char* exportStartName = "TAVO_Colors.vcs";
     static constexpr int reloadDelayMs = 200;
+
+    // --- options menu actions (VeskPluginWindowOptions.cpp) ----------------------------
+    // A product setting is stored with all the product's settings at once; a maker-wide
+    // switch re-reads the maker's file first, so other instances' changes survive.
+    void setBackgroundNoiseLevel (int level);  // 0 switches the hiss off
+    void toggleLfoTriggerMomentary();
+    void toggleVelocityToVcfEnvelope();
+    void toggleSoftClip();
+    // Standalone only: the program window's device settings; nothing without that window.
+    void openAudioSettings();
+    void setMidiChannel (int channel);          // -1 all, 1..16
+    void toggleDcoLfoExtended();
+    void copyPresetToClipboard();
+    // Text that is not one of our settings documents changes nothing.
+    void pastePresetFromClipboard();
+    // Stores the opposite of what the menu showed when it was built.
+    void toggleNotifications (bool shownOn);
+    void toggleLeftHandedMouse();
+    void toggleOpenGL();
+    void setBrightness (float value);
+    void setContrast (float value);
+    // Brightness and contrast to 0, and scheme 1 (not stored in the scheme file).
+    void resetImageAdjustments();
+    // The editor keeps its place and takes the scaled size, truncated to whole pixels.
+    void setWindowScale (double scale);
+    bool isStandalone() const;
 
     // --- preset import (VeskPluginWindowImport.cpp) ------------------------------------
     // One foreign preset file or a folder of them, chosen in our own dialog (the

@@ -40,7 +40,9 @@ public:
     // Without locking enabled the button counts as locked whatever the value.
     void setParameterLocked (bool shouldBeLocked) override;
     void setLeftHanded (bool shouldBeLeftHanded) noexcept { leftHanded = shouldBeLeftHanded; }
+    bool isLeftHanded() const noexcept { return leftHanded; }
     void setMomentary (bool shouldBeMomentary) noexcept { momentary = shouldBeMomentary; }
+    bool isMomentary() const noexcept { return momentary; }
     void setMenuTargetGrandparent (bool shouldTarget = true) noexcept { menuTargetGrandparent = shouldTarget; }
 
     void rebuildPopupMenu() override;

@@ -67,6 +67,7 @@ public:
     void updateValueLabel();
 
     void setLeftHanded (bool shouldBeLeftHanded) noexcept { leftHanded = shouldBeLeftHanded; }
+    bool isLeftHanded() const noexcept { return leftHanded; }
     void setBubbleAlpha (float alpha) noexcept { bubbleAlpha = alpha; }
     void setPopupPlacement (int placement) noexcept { popupPlacement = placement; }
     // Only the vertical shift is kept.
