@@ -186,6 +186,8 @@ public:
     void resetImageAdjustments();
     // The editor keeps its place and takes the scaled size, truncated to whole pixels.
     void setWindowScale (double scale);
+    // The maker's website, through the window's link opener.
+    void openWebsite() { openWebLink (makerLinks().website); }
     bool isStandalone() const;
 
     // --- preset import (VeskPluginWindowImport.cpp) ------------------------------------

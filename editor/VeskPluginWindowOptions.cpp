@@ -138,6 +138,7 @@ void VeskPluginWindow::buildOptionsMenu()
     optionsMenu.addSubMenu ("Window Size", sizes);
 
     optionsMenu.addSeparator();
+    optionsMenu.addItem ("Visit Website", [this] { openWebsite(); });
     optionsMenu.addItem ("About TAVO", [this] { showAboutWindow(); });
 }
 

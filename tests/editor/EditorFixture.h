@@ -33,12 +33,13 @@ struct EditorFixture
     ~EditorFixture() { close(); }
 };
 
-// The message or question box on the desktop with this title, if any.
-inline juce::AlertWindow* findAlert (const juce::String& title)
+// The message or question box on the desktop with this title (any box without one), if any.
+inline juce::AlertWindow* findAlert (const juce::String& title = {})
 {
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->getName() == title)
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i));
+            box != nullptr && (title.isEmpty() || box->getName() == title))
             return box;
     return nullptr;
 }

@@ -48,23 +48,10 @@ juce::StringArray tickedIn (const juce::PopupMenu& menu, const juce::StringArray
     return ticked;
 }
 
-juce::AlertWindow* findAlert (const juce::String& title = {})
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            if (title.isEmpty() || box->getName() == title)
-                return box;
-    return nullptr;
-}
-
 void closeAlerts()
 {
     while (auto* box = findAlert())
-    {
-        box->exitModalState (0);
-        runMessageLoopUntil ([box] { return findAlert() != box; }, 2000);
-    }
+        answer (box, 0);
 }
 
 juce::String productValue (const juce::String& key)
@@ -171,6 +158,7 @@ const juce::String pluginMenu = juce::String (
       "  100% {action} ticked\n"
       "  125% {action}\n"
       "---\n"
+      "Visit Website {action}\n"
       "About TAVO {action}\n";
 
 juce::String standaloneBlock()
@@ -417,8 +405,13 @@ TEST_F (OptionsMenu, WindowSizesResizeTheEditorInPlace)
     }
 }
 
-TEST_F (OptionsMenu, AboutAndColourSchemeItemsReachTheirWindows)
+TEST_F (OptionsMenu, WebsiteAboutAndColourSchemeItemsReachTheirTargets)
 {
+    juce::StringArray opened;
+    window().webLinkOpener = [&] (const juce::String& address) { opened.add (address); };
+    choose ({ "Visit Website" });
+    EXPECT_EQ (opened, juce::StringArray (VeskPluginWindow::makerLinks().website));
+
     EXPECT_FALSE (window().aboutWindow.isVisible());
     choose ({ "About TAVO" });
     EXPECT_TRUE (window().aboutWindow.isVisible());
@@ -563,13 +556,16 @@ TEST_F (OptionsMenu, ImportBoxesAndOneMenuRefreshPerImport)
     const auto good = write ("Single.xml", tal ("Single"));
     const auto ours = write ("ours.vlp", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TAVO_SETTINGS VCFFrequency=\"0.5\"/>\r\n");
 
-    struct Case { const char* what; juce::File chosen; const char* title; juce::StringArray listed; };
+    const char* const foundPresets = "You can find the presets in the Imported Presets folder";
+    struct Case { const char* what; juce::File chosen; const char* title; const char* message; juce::StringArray listed; };
     const Case cases[] = {
-        { "a folder of two convertible files", vintage, "Presets Imported", { "Vintage/One.vlp", "Vintage/Two.vlp" } },
-        { "the same folder again", vintage, "Presets Imported", { "Vintage/One.vlp", "Vintage/Two.vlp" } },
-        { "a folder of unrelated files", junk, "Folder Not Imported", {} },
-        { "one good file", good, "Preset Imported", { "Single.vlp" } },
-        { "one of our own presets", ours, "Preset Not Imported", {} },
+        { "a folder of two convertible files", vintage, "Presets Imported", foundPresets,
+          { "Vintage/One.vlp", "Vintage/Two.vlp" } },
+        { "the same folder again", vintage, "Presets Imported", foundPresets, { "Vintage/One.vlp", "Vintage/Two.vlp" } },
+        { "a folder of unrelated files", junk, "Folder Not Imported", "Error!", {} },
+        { "one good file", good, "Preset Imported", "You can find the preset in the Imported Presets folder",
+          { "Single.vlp" } },
+        { "one of our own presets", ours, "Preset Not Imported", "Error!", {} },
     };
     for (const auto& c : cases)
     {
@@ -587,6 +583,7 @@ TEST_F (OptionsMenu, ImportBoxesAndOneMenuRefreshPerImport)
         ASSERT_TRUE (runMessageLoopUntil ([] { return findAlert() != nullptr; }, 2000)) << c.what;
         auto* box = findAlert();
         EXPECT_EQ (box->getName(), c.title) << c.what;
+        EXPECT_EQ (alertMessage (*box), c.message) << c.what;
         EXPECT_EQ (box->getAlertType(), juce::MessageBoxIconType::NoIcon) << c.what;
         EXPECT_EQ (box->getNumButtons(), 1) << c.what;
         closeAlerts();
