@@ -18,7 +18,7 @@ VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEdit
 
     openGLContext.setRenderer (this);
     openGLContext.setMultisamplingEnabled (true);
-    if (settings.getGlobalBool ("VL-AccelerateGUI", false))
+    if (settings.getGlobalBool (corvel::accelerateGuiKey, false))
         setOpenGLRendering (true);
 
     setSize (width, height);

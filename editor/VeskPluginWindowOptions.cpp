@@ -11,11 +11,6 @@
 
 namespace
 {
-// The maker-wide switches, stored under the keys every product reads them back from.
-constexpr const char* notificationsKey = "VL-pn1";
-constexpr const char* leftHandedKey = "VL-LHMouse";
-constexpr const char* accelerationKey = "VL-AccelerateGUI";
-
 struct ImageStep
 {
     const char* caption;
@@ -30,7 +25,7 @@ constexpr ImageStep imageSteps[] = {
 
 constexpr int noiseLevels[] = { 1, 3, 6 };
 
-void storeMakerWideSwitch (corvel::CorvelSettings& settings, const char* key, bool on)
+void storeMakerWideSwitch (corvel::CorvelSettings& settings, const juce::String& key, bool on)
 {
     settings.loadGlobal();
     settings.setGlobalInt (key, on ? 1 : 0);
@@ -92,14 +87,14 @@ void VeskPluginWindow::buildOptionsMenu()
     optionsMenu.addSeparator();
 
     settings.loadGlobal();
-    const bool notificationsOn = settings.getGlobalBool (notificationsKey, true);
+    const bool notificationsOn = settings.getGlobalBool (corvel::PluginNotifications::switchKey(), true);
     optionsMenu.addItem ("Update Notifications", true, notificationsOn,
                          [this, notificationsOn] { toggleNotifications (notificationsOn); });
     optionsMenu.addItem ("Left-Handed Mouse", true, processor->leftHandedMouse, [this] { toggleLeftHandedMouse(); });
     optionsMenu.addSeparator();
 
     // Another instance (or another of the maker's products) may have changed it.
-    processor->accelerateGui = settings.getGlobalBool (accelerationKey, false);
+    processor->accelerateGui = settings.getGlobalBool (corvel::accelerateGuiKey, false);
     optionsMenu.addItem ("GUI Acceleration (OpenGL)", true, processor->accelerateGui, [this] { toggleOpenGL(); });
 
     juce::PopupMenu schemes;
@@ -223,14 +218,14 @@ void VeskPluginWindow::pastePresetFromClipboard()
 
 void VeskPluginWindow::toggleNotifications (bool shownOn)
 {
-    storeMakerWideSwitch (settings, notificationsKey, ! shownOn);
+    storeMakerWideSwitch (settings, corvel::PluginNotifications::switchKey(), ! shownOn);
 }
 
 void VeskPluginWindow::toggleLeftHandedMouse()
 {
     processor->leftHandedMouse = ! processor->leftHandedMouse;
     const bool leftHanded = processor->leftHandedMouse;
-    storeMakerWideSwitch (settings, leftHandedKey, leftHanded);
+    storeMakerWideSwitch (settings, corvel::leftHandedMouseKey, leftHanded);
 
     for (auto* knob : knobControls)
         knob->setLeftHanded (leftHanded);
@@ -241,7 +236,7 @@ void VeskPluginWindow::toggleLeftHandedMouse()
 void VeskPluginWindow::toggleOpenGL()
 {
     processor->accelerateGui = ! processor->accelerateGui;
-    storeMakerWideSwitch (settings, accelerationKey, processor->accelerateGui);
+    storeMakerWideSwitch (settings, corvel::accelerateGuiKey, processor->accelerateGui);
     setOpenGLRendering (processor->accelerateGui);
 }
 

@@ -28,8 +28,8 @@ void loadGlobalSettings (CorvelProcessor& base, ProductSettingsFields& product, 
     auto& settings = base.settings;
 
     settings.loadGlobal();
-    base.leftHandedMouse = settings.getGlobalBool ("VL-LHMouse", false);
-    base.accelerateGui = settings.getGlobalBool ("VL-AccelerateGUI", false);
+    base.leftHandedMouse = settings.getGlobalBool (leftHandedMouseKey, false);
+    base.accelerateGui = settings.getGlobalBool (accelerateGuiKey, false);
 
     settings.loadProduct();
     base.windowScale = limited (settings.getDouble ("WindowSize", defaultWindowScale),

@@ -37,6 +37,11 @@ struct GlobalSettingsHooks
     std::function<void (bool on)> setVelocityToFilterEnvelope;
 };
 
+// The maker-wide switches a processor reads when it is built; the editor's options menu
+// writes them under the very same keys (the notifications keep their own switch key).
+inline constexpr const char* leftHandedMouseKey = "VL-LHMouse";
+inline constexpr const char* accelerateGuiKey = "VL-AccelerateGUI";
+
 inline constexpr double minWindowScale = 0.5;
 inline constexpr double maxWindowScale = 2.0;
 inline constexpr double minImageAdjustment = -0.5;  // brightness and contrast

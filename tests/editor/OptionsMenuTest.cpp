@@ -315,6 +315,7 @@ TEST_F (OptionsMenu, DcoLfoExtendedFlipsThroughTheHostWithoutAGesture)
 
 TEST_F (OptionsMenu, MakerWideSwitchesUseTheKeysTheyAreReadBackFrom)
 {
+    EXPECT_EQ (corvel::PluginNotifications::switchKey(), "VL-pn1");
     EXPECT_EQ (makerWideValue ("VL-pn1"), "<absent>");
     choose ({ "Update Notifications" });
     EXPECT_EQ (makerWideValue ("VL-pn1"), "0") << "no key reads as on; choosing it stores off";
