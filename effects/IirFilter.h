@@ -34,7 +34,6 @@ public:
 
     // A loop over one channel takes the pending design first, keeps the state in
     // a local and steps it with tick, the same arithmetic as processSample.
-    bool isPrepared() const noexcept { return prepared; }
     void takePendingDesign() noexcept;
     State getState (int channel) const noexcept { return states[static_cast<size_t> (channel)]; }
     void setState (int channel, const State& s) noexcept { states[static_cast<size_t> (channel)] = s; }
