@@ -241,6 +241,8 @@ TEST_F (BindingTest, LockMessagesBuildTheLockList)
     f.processor->parameterLockText = "VCF Frequency|DCO Pulse|LFO Wave";
     open();
     w->timerCallback (VeskPluginWindow::lockMarksTimerId);
+    EXPECT_EQ (w->buttonControls.getFirst(), &w->bypassButton) << "the top bar's switch comes first";
+    EXPECT_EQ (permanentLocks(), juce::StringArray ("Bypass")) << "locked for good";
     EXPECT_TRUE (knob (P::vcfFrequency).locked);
     EXPECT_TRUE (knob (P::vcfFrequency).getLockIcon().isVisible());
     EXPECT_TRUE (button (P::dcoPulse).locked);
