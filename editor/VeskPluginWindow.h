@@ -395,6 +395,7 @@ private:
     CorvelLabel* addLabel (LabelStyle style, const juce::String& text, juce::Rectangle<int> bounds);
     void applyLabelStyle (LabelStyle style);
     void buildClickAreas();
+    SwitchLamps::Input lampInputOf (int parameter) const;
 
     // The binding's timers and messages (VeskPluginWindowBinding.cpp).
     void refreshFromParameters();

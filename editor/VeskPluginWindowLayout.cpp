@@ -609,13 +609,7 @@ void VeskPluginWindow::buildLabels()
     for (size_t i = 0; i < numLamps; ++i)
     {
         const auto& row = lampRows[i];
-        auto* parameter = processor->getParameterMember (row.parameter);
-        SwitchLamps::Input input;
-        if (auto* choice = dynamic_cast<corvel::CorvelParameterChoice*> (parameter))
-            input = [choice] { return static_cast<float> (choice->getIndex()); };
-        else
-            input = [parameter] { return parameter->getValue(); };
-        auto& group = switchLamps.add (row.kind, std::move (input), {});
+        auto& group = switchLamps.add (row.kind, lampInputOf (row.parameter), {});
         group.labels = lampLabels[i];
     }
 
@@ -686,6 +680,15 @@ void VeskPluginWindow::buildClickAreas()
 
 
 // --- lamps and tick scales ------------------------------------------------------------
+
+// A position group reads the choice index, every other group the normalised value.
+SwitchLamps::Input VeskPluginWindow::lampInputOf (int parameter) const
+{
+    auto* member = processor->getParameterMember (parameter);
+    if (auto* choice = dynamic_cast<corvel::CorvelParameterChoice*> (member))
+        return [choice] { return static_cast<float> (choice->getIndex()); };
+    return [member] { return member->getValue(); };
+}
 
 void VeskPluginWindow::updateSwitchLamps (bool force)
 {

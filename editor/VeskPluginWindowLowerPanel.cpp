@@ -213,13 +213,19 @@ void VeskPluginWindow::buildLowerPanelLabels()
     };
 
     // Captions rotated a quarter turn about their centres, reading upwards over their buttons.
+    std::vector<juce::Label*> pageCaptions;
     for (const auto& row : pageButtonRows)
     {
         auto* caption = addLabel (Style::pageCaption, row.caption, { row.x - 24, row.y + 12, 80, 30 });
         const auto centre = caption->getBounds().toFloat().getCentre();
         caption->setTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, centre.x, centre.y));
+        pageCaptions.push_back (caption);
     }
 
+    std::array<std::vector<juce::Label*>, numLowerLamps> lampLabels;
+    for (size_t i = 0; i < numLowerLamps; ++i)
+        lampLabels[i].resize (static_cast<size_t> (lowerLampRows[i].labels), nullptr);
+    juce::Label* fxOnLabel = nullptr;
     for (const auto& row : lowerLabelRows)
     {
         if (auto* list = pageList (row.page))
@@ -227,8 +233,22 @@ void VeskPluginWindow::buildLowerPanelLabels()
             auto* label = addLabel (row.style, row.text, { row.x, row.y, row.w, row.h });
             label->onClick = makeSelectAction (row.parameter, row.selects);
             list->add (label);
+            if (row.lamp != noLowerLamp)
+                lampLabels[static_cast<size_t> (row.lamp)][static_cast<size_t> (row.lampSlot)] = label;
+            if (row.page == LabelPage::fx && juce::String (row.text) == "ON")
+                fxOnLabel = label;
         }
     }
+
+    for (size_t i = 0; i < numLowerLamps; ++i)
+    {
+        const auto& row = lowerLampRows[i];
+        switchLamps.add (row.kind, lampInputOf (row.parameter), {}, row.page).labels = lampLabels[i];
+    }
+    switchLamps.add (SwitchLamps::Kind::position, [this] { return static_cast<float> (processor->page); }, {})
+        .labels = pageCaptions;
+    switchLamps.add (SwitchLamps::Kind::single, [this] { return fxMaster.getToggleState() ? 1.0f : 0.0f; }, { fxOnLabel },
+                     SwitchLamps::Page::fx);
 
     // Tick scales behind the knobs, on their knobs' pages.
     size_t knob = 0;

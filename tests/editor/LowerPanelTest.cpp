@@ -6,6 +6,8 @@
 #include "EditorFixture.h"
 #include "editor/LowerPanelLayout.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using LowerPanel = tavo::test::GuiTest;
@@ -219,6 +221,63 @@ TEST_F (LowerPanel, TheEffectsMasterStartsOnWhenAnyEffectIsOn)
         EXPECT_EQ (f.window().fxMaster.getToggleState(), c.on)
             << c.drive << c.phaser << c.echo << c.spring;
     }
+}
+
+TEST_F (LowerPanel, LampsFollowTheLowerControlsAndThePage)
+{
+    EditorFixture f;
+    f.processor->page = 1;
+    f.open();
+    auto& window = f.window();
+    const juce::Colour lit (SwitchLamps::litArgb), unlit (SwitchLamps::unlitArgb);
+    const auto colourAt = [&] (const char* text, int x, int y) {
+        for (auto& list : window.labelLists)
+            for (auto* label : list)
+                if (label->getText() == text && label->getX() == x && label->getY() == y)
+                    return label->findColour (juce::Label::textColourId);
+        return juce::Colours::transparentBlack;
+    };
+    struct Lamp { const char* text; int x, y; juce::Colour colour; };
+    struct Case { int parameter; float value; std::vector<Lamp> lamps; };
+    const Case cases[] = {
+        { P::volume, 0.0f, { { "0", 235, 518, lit }, { "10", 285, 518, unlit } } },
+        { P::bendDco, 1.0f, { { "0", 75, 597, unlit }, { "12", 116, 597, lit } } },
+        { P::tune, 0.5f, { { "-7", 442, 510, unlit }, { "+7", 483, 510, unlit } } },
+        { P::tune, 0.75f, { { "+7", 483, 510, SwitchLamps::gradedColour (0.5f) } } },
+        { P::age, 1.0f, { { "0", 501, 510, unlit }, { "10", 543, 510, lit } } },
+        { P::octave, 1.0f, { { "DOWN", 330, 517, unlit }, { "NORMAL", 339, 504, unlit }, { "UP", 395, 517, lit } } },
+        { P::legato, 1.0f, { { "OFF", 668, 526, unlit }, { "ON", 668, 550, lit } } },
+        { P::chorusModel, 0.0f, { { "Q6", 1110, 526, lit }, { "Q60", 1110, 550, unlit } } },
+        { P::lfoTrigger, 1.0f, { { "LFO TRIG", 148, 470, lit } } },
+    };
+    for (const auto& c : cases)
+    {
+        f.processor->getParameterMember (c.parameter)->setValueNotifyingHost (c.value);
+        window.updateSwitchLamps (false);
+        for (const auto& lamp : c.lamps)
+            EXPECT_EQ (colourAt (lamp.text, lamp.x, lamp.y), lamp.colour)
+                << nameOf (c.parameter, *f.processor) << " at " << c.value << ": " << lamp.text;
+    }
+
+    // The page captions show the page; the FX "ON" follows the master while FX shows.
+    const auto caption = [&] (const char* text) { return labelWithText (window, Style::pageCaption, text)->findColour (juce::Label::textColourId); };
+    EXPECT_EQ (caption ("EXTRA"), lit);
+    EXPECT_EQ (caption ("KEYS"), unlit);
+    for (int p : { P::driveEnable, P::phaserEnable, P::echoEnable, P::springEnable })
+        f.processor->getParameterMember (p)->setValueNotifyingHost (p == P::echoEnable ? 1.0f : 0.0f);
+    f.processor->page = 2;
+    window.applyPage();
+    // The master follows the enables on one tick, its lamp on the next.
+    window.timerCallback (VeskPluginWindow::refreshTimerId);
+    window.timerCallback (VeskPluginWindow::refreshTimerId);
+    EXPECT_EQ (caption ("FX"), lit);
+    EXPECT_EQ (caption ("EXTRA"), unlit);
+    EXPECT_EQ (labelWithText (window, Style::fxPage, "ON")->findColour (juce::Label::textColourId), lit);
+
+    // Page EXTRA's lamps wait while another page shows.
+    f.processor->getParameterMember (P::age)->setValueNotifyingHost (0.0f);
+    window.updateSwitchLamps (false);
+    EXPECT_EQ (colourAt ("0", 501, 510), unlit);
 }
 
 TEST_F (LowerPanel, SelectorsOfferTheirVoiceCounts)
