@@ -40,8 +40,6 @@ struct BindingTest : tavo::test::GuiTest
         f.open();
         w = &f.window();
     }
-    juce::RangedAudioParameter& parameter (int index) { return *f.processor->getParameterMember (index); }
-    void tick() { w->timerCallback (VeskPluginWindow::refreshTimerId); }
     void showPage (int page)
     {
         f.processor->page = page;
@@ -51,21 +49,21 @@ struct BindingTest : tavo::test::GuiTest
     corvel::CorvelKnob& knob (int index)
     {
         for (auto* k : w->knobControls)
-            if (k->getParameter() == &parameter (index))
+            if (k->getParameter() == &f.parameter (index))
                 return *k;
         throw std::runtime_error ("no knob");
     }
     corvel::CorvelButton& button (int index)
     {
         for (auto* b : w->buttonControls)
-            if (b->getParameter() == &parameter (index))
+            if (b->getParameter() == &f.parameter (index))
                 return *b;
         throw std::runtime_error ("no button");
     }
     corvel::CorvelBox& box (int index)
     {
         for (auto* b : w->boxControls)
-            if (b->getParameter() == &parameter (index))
+            if (b->getParameter() == &f.parameter (index))
                 return *b;
         throw std::runtime_error ("no box");
     }
@@ -121,7 +119,7 @@ TEST_F (BindingTest, EachControlWritesInGesturesAsAHostSeesThem)
 
     {   // fader drag: one begin, a value per move, one end
         auto& fader = knob (P::vcfFrequency);
-        HostRecorder recorder (parameter (P::vcfFrequency));
+        HostRecorder recorder (f.parameter (P::vcfFrequency));
         int moves = 0;
         fader.onValueChange = [&] { ++moves; };
         drag (fader, { { 20.0f, 100.0f }, { 20.0f, 80.0f }, { 20.0f, 60.0f }, { 20.0f, 40.0f } });
@@ -133,28 +131,28 @@ TEST_F (BindingTest, EachControlWritesInGesturesAsAHostSeesThem)
         EXPECT_EQ (count (recorder, "end"), 1) << recorder.joined();
         EXPECT_EQ (static_cast<int> (recorder.events.size()) - 2, moves) << recorder.joined();
         EXPECT_GE (moves, 3);
-        EXPECT_FLOAT_EQ (parameter (P::vcfFrequency).getValue(), static_cast<float> (fader.getValue()));
+        EXPECT_FLOAT_EQ (f.parameter (P::vcfFrequency).getValue(), static_cast<float> (fader.getValue()));
     }
 
     // A click on a switch: one gesture with the new state.
     for (int p : { P::dcoPulse, P::dcoPulse, P::lfoTrigger, P::lfoTrigger, P::vcfEnvelopeMode })
     {
-        HostRecorder recorder (parameter (p));
+        HostRecorder recorder (f.parameter (p));
         const bool wasOn = button (p).getToggleState();
         click (button (p));
-        EXPECT_EQ (recorder.joined(), wasOn ? "begin, set 0.000, end" : "begin, set 1.000, end") << parameter (p).getName (50);
+        EXPECT_EQ (recorder.joined(), wasOn ? "begin, set 0.000, end" : "begin, set 1.000, end") << f.parameter (p).getName (50);
         EXPECT_NE (button (p).getToggleState(), wasOn);
     }
 
     {   // a pick in a selector: one gesture; an empty selection writes nothing
         auto& wave = box (P::lfoWave);
-        HostRecorder recorder (parameter (P::lfoWave));
+        HostRecorder recorder (f.parameter (P::lfoWave));
         wave.setSelectedId (3, juce::sendNotificationSync);
         EXPECT_EQ (recorder.joined(), "begin, set 0.400, end");
         recorder.events.clear();
         auto& voices = box (P::voices);
         const int voicesShown = voices.getSelectedId();
-        parameter (P::voices).setValueNotifyingHost (1.0f);
+        f.parameter (P::voices).setValueNotifyingHost (1.0f);
         wave.setSelectedId (0, juce::sendNotificationSync);
         EXPECT_TRUE (recorder.events.empty()) << recorder.joined();
         EXPECT_EQ (voices.getSelectedId(), voicesShown) << "nor refreshes the other selectors";
@@ -165,7 +163,7 @@ TEST_F (BindingTest, AMomentaryLfoTriggerWritesItsOwnPressAndRelease)
 {
     f.processor->productSettings.lfoTriggerMomentary = true;
     open();
-    HostRecorder recorder (parameter (P::lfoTrigger));
+    HostRecorder recorder (f.parameter (P::lfoTrigger));
     click (button (P::lfoTrigger));
     EXPECT_EQ (recorder.joined(), "begin, set 1.000, end") << "the press, from the button itself";
     EXPECT_TRUE (runMessageLoopUntil ([&] { return recorder.events.size() >= 6; }, 2000));
@@ -187,51 +185,51 @@ TEST_F (BindingTest, ExternalChangesShowWithinOneTickExceptOnAHeldKnob)
     };
 
     // Host automation.
-    parameter (P::vcfFrequency).setValueNotifyingHost (0.25f);
-    parameter (P::dcoPulse).setValueNotifyingHost (0.0f);
-    parameter (P::lfoWave).setValueNotifyingHost (1.0f);
-    tick();
+    f.parameter (P::vcfFrequency).setValueNotifyingHost (0.25f);
+    f.parameter (P::dcoPulse).setValueNotifyingHost (0.0f);
+    f.parameter (P::lfoWave).setValueNotifyingHost (1.0f);
+    f.tick();
     expectShown (0.25f, false, 6, "automation");
 
     // A restored host state.
     juce::MemoryBlock state;
-    parameter (P::vcfFrequency).setValueNotifyingHost (0.75f);
-    parameter (P::dcoPulse).setValueNotifyingHost (1.0f);
-    parameter (P::lfoWave).setValueNotifyingHost (0.2f);
+    f.parameter (P::vcfFrequency).setValueNotifyingHost (0.75f);
+    f.parameter (P::dcoPulse).setValueNotifyingHost (1.0f);
+    f.parameter (P::lfoWave).setValueNotifyingHost (0.2f);
     f.processor->getStateInformation (state);
-    parameter (P::vcfFrequency).setValueNotifyingHost (0.1f);
-    parameter (P::dcoPulse).setValueNotifyingHost (0.0f);
-    parameter (P::lfoWave).setValueNotifyingHost (0.0f);
-    tick();
+    f.parameter (P::vcfFrequency).setValueNotifyingHost (0.1f);
+    f.parameter (P::dcoPulse).setValueNotifyingHost (0.0f);
+    f.parameter (P::lfoWave).setValueNotifyingHost (0.0f);
+    f.tick();
     f.processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    tick();
+    f.tick();
     expectShown (0.75f, true, 2, "host state");
 
     // A preset picked in the chooser.
     const auto preset = f.processor->settings.getPresetsFolder().getChildFile ("Bright.vlp");
     ASSERT_TRUE (f.processor->savePresetFile (preset.getFullPathName()).isEmpty());
-    parameter (P::vcfFrequency).setValueNotifyingHost (0.1f);
-    parameter (P::dcoPulse).setValueNotifyingHost (0.0f);
-    parameter (P::lfoWave).setValueNotifyingHost (0.0f);
-    tick();
+    f.parameter (P::vcfFrequency).setValueNotifyingHost (0.1f);
+    f.parameter (P::dcoPulse).setValueNotifyingHost (0.0f);
+    f.parameter (P::lfoWave).setValueNotifyingHost (0.0f);
+    f.tick();
     w->presetChooser.setCurrentPreset (preset.getFullPathName(), false, true);
     ASSERT_EQ (w->presetChooser.getCurrentPresetPath(), preset.getFullPathName());
     w->changeListenerCallback (&w->presetChooser);
     EXPECT_EQ (f.processor->currentPresetPath, preset.getFullPathName());
-    tick();
+    f.tick();
     expectShown (0.75f, true, 2, "preset");
 
     // A knob the user holds keeps its place until released.
     corvel::ScopedModifiersOverride held (leftButton);
     frequency.mouseDown (mouseEventFor (frequency, { 20.0f, 60.0f }, leftButton));
     const double heldAt = frequency.getValue();
-    parameter (P::vcfFrequency).setValueNotifyingHost (heldAt > 0.5 ? 0.05f : 0.95f);
-    tick();
+    f.parameter (P::vcfFrequency).setValueNotifyingHost (heldAt > 0.5 ? 0.05f : 0.95f);
+    f.tick();
     EXPECT_EQ (frequency.getValue(), heldAt) << "held";
     held.set ({});
     frequency.mouseUp (mouseEventFor (frequency, { 20.0f, 60.0f }));
-    tick();
-    EXPECT_NEAR (frequency.getValue(), parameter (P::vcfFrequency).getValue(), 1.0e-6) << "released";
+    f.tick();
+    EXPECT_NEAR (frequency.getValue(), f.parameter (P::vcfFrequency).getValue(), 1.0e-6) << "released";
 }
 
 TEST_F (BindingTest, LockMessagesBuildTheLockList)
@@ -287,7 +285,7 @@ TEST_F (BindingTest, AHostRestoringLocksWhileTheEditorIsOpenIsNotOverwritten)
     f.processor->parameterLockText = "LFO Rate";
     f.processor->getStateInformation (state);
     f.processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    tick();
+    f.tick();
     EXPECT_TRUE (knob (P::lfoRate).locked);
     EXPECT_FALSE (knob (P::vcfResonance).locked);
 
@@ -309,21 +307,21 @@ TEST_F (BindingTest, WheelsDriveTheEngineWithNoAudioRunning)
         const auto v = static_cast<float> (pitch.getValue());
         EXPECT_GT (v, 0.55f);
         EXPECT_FLOAT_EQ (f.processor->getPitchBendValue(), v * 2.0f - 1.0f);
-        tick();
+        f.tick();
         EXPECT_FLOAT_EQ (static_cast<float> (pitch.getValue()), v) << "a held wheel stays where it is";
         held.set ({});
         pitch.mouseUp (mouseEventFor (pitch, { 60.0f, -10.0f }));
     }
     EXPECT_EQ (f.processor->getPitchBendValue(), 0.0f) << "released: no bend at once";
-    tick();
+    f.tick();
     EXPECT_FLOAT_EQ (static_cast<float> (pitch.getValue()), 0.5f) << "and the wheel centred within a tick";
 
     drag (modulation, { { 60.0f, 15.0f }, { 60.0f, -20.0f } });
     const auto m = static_cast<float> (modulation.getValue());
     EXPECT_GT (m, 0.1f);
     EXPECT_FLOAT_EQ (f.processor->getModWheelValue(), m);
-    tick();
-    tick();
+    f.tick();
+    f.tick();
     EXPECT_FLOAT_EQ (static_cast<float> (modulation.getValue()), m) << "the modulation wheel stays put";
 }
 
@@ -338,10 +336,10 @@ TEST_F (BindingTest, EverySyncedDivisionIsReachableByDragAndWheel)
     for (const auto& r : rates)
     {
         showPage (r.page);
-        parameter (r.sync).setValueNotifyingHost (1.0f);
-        tick();
+        f.parameter (r.sync).setValueNotifyingHost (1.0f);
+        f.tick();
         auto& k = knob (r.rate);
-        auto& p = parameter (r.rate);
+        auto& p = f.parameter (r.rate);
         const std::set<juce::String> all (r.names, r.names + r.count);
 
         std::set<juce::String> dragged;
@@ -374,8 +372,8 @@ TEST_F (BindingTest, EverySyncedDivisionIsReachableByDragAndWheel)
         EXPECT_EQ (wheeled, all) << r.what << " by the wheel, one division a step";
         EXPECT_EQ (p.getCurrentValueAsText(), r.names[r.count - 1]) << r.what;
 
-        parameter (r.sync).setValueNotifyingHost (0.0f);
-        tick();
+        f.parameter (r.sync).setValueNotifyingHost (0.0f);
+        f.tick();
         EXPECT_LT (k.getInterval(), 1.0e-6) << r.what << ": continuous again";
     }
 }
@@ -384,16 +382,16 @@ TEST_F (BindingTest, EchoSyncChangesTheEchoRateStopsOnlyOnTheFxPage)
 {
     open();
     auto& echoRate = knob (P::echoRate);
-    parameter (P::echoSync).setValueNotifyingHost (0.0f);
+    f.parameter (P::echoSync).setValueNotifyingHost (0.0f);
     showPage (2);
-    tick();
+    f.tick();
     EXPECT_LT (echoRate.getInterval(), 1.0e-6);
     showPage (0);
-    parameter (P::echoSync).setValueNotifyingHost (1.0f);
-    tick();
+    f.parameter (P::echoSync).setValueNotifyingHost (1.0f);
+    f.tick();
     EXPECT_LT (echoRate.getInterval(), 1.0e-6) << "another page shows";
     showPage (2);
-    tick();
+    f.tick();
     EXPECT_DOUBLE_EQ (echoRate.getInterval(), 0.05);
 }
 
@@ -403,18 +401,18 @@ TEST_F (BindingTest, AgeSetsTheTextureAndTheFxMasterFollowsTheEnables)
     struct Case { float age; float opacity; };
     for (const auto c : { Case { 1.0f, 0.11f }, Case { 0.0f, 0.005f }, Case { 0.5f, 0.0575f } })
     {
-        parameter (P::age).setValueNotifyingHost (c.age);
-        tick();
+        f.parameter (P::age).setValueNotifyingHost (c.age);
+        f.tick();
         EXPECT_NEAR (w->textureOverlay.getOpacity(), c.opacity, 1.0e-6f) << c.age;
     }
 
     showPage (2);
     for (int p : { P::driveEnable, P::phaserEnable, P::echoEnable, P::springEnable })
-        parameter (p).setValueNotifyingHost (0.0f);
-    tick();
+        f.parameter (p).setValueNotifyingHost (0.0f);
+    f.tick();
     EXPECT_FALSE (w->fxMaster.getToggleState());
-    parameter (P::springEnable).setValueNotifyingHost (1.0f);
-    tick();
+    f.parameter (P::springEnable).setValueNotifyingHost (1.0f);
+    f.tick();
     EXPECT_TRUE (w->fxMaster.getToggleState()) << "switching an effect on in its panel lights the master";
     EXPECT_FALSE (f.processor->storedEffectEnables[3]) << "without storing anything";
 }

@@ -29,6 +29,9 @@ struct EditorFixture
     }
 
     VeskPluginWindow& window() { return editor->getWindow(); }
+    juce::RangedAudioParameter& parameter (int index) { return *processor->getParameterMember (index); }
+    // One refresh tick, as the window's timer gives it.
+    void tick() { window().timerCallback (VeskPluginWindow::refreshTimerId); }
 
     ~EditorFixture() { close(); }
 };

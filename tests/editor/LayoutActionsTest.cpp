@@ -44,8 +44,6 @@ struct ActionsTest : tavo::test::GuiTest
         f.open();
         w = &f.window();
     }
-    juce::RangedAudioParameter& parameter (int index) { return *f.processor->getParameterMember (index); }
-    void tick() { w->timerCallback (VeskPluginWindow::refreshTimerId); }
 
     void click (corvel::CorvelButton& b)
     {
@@ -163,7 +161,7 @@ TEST_F (ActionsTest, SelectingCaptionsAndSymbolsWriteTheirPosition)
         auto* label = findLabel (r.text, r.x, r.y);
         ASSERT_NE (label, nullptr) << what;
         ASSERT_TRUE (label->onClick != nullptr) << what;
-        auto& p = parameter (r.parameter);
+        auto& p = f.parameter (r.parameter);
         ExactRecorder recorder (p);
         label->mouseDown (mouseEventFor (*label));
         ASSERT_EQ (recorder.values.size(), 1u) << what;
@@ -184,18 +182,18 @@ TEST_F (ActionsTest, SelectingCaptionsAndSymbolsWriteTheirPosition)
     {
         auto& icon = w->waveformIcons[r.icon];
         ASSERT_EQ (icon.getPosition(), juce::Point<int> (r.x, r.y)) << r.icon;
-        ExactRecorder recorder (parameter (r.parameter));
+        ExactRecorder recorder (f.parameter (r.parameter));
         icon.mouseDown (mouseEventFor (icon));
         ASSERT_EQ (recorder.values.size(), 1u) << r.icon;
         EXPECT_EQ (recorder.values[0], r.value) << r.icon;
         EXPECT_EQ (recorder.begins, 0) << r.icon;
-        EXPECT_EQ (parameter (r.parameter).getCurrentValueAsText(), juce::String (r.shows)) << r.icon;
+        EXPECT_EQ (f.parameter (r.parameter).getCurrentValueAsText(), juce::String (r.shows)) << r.icon;
     }
     EXPECT_EQ (w->waveformIcons[0].onClick, nullptr) << "the oscillator's symbols select nothing";
 
     // The control follows on the next tick.
     findLabel ("RANDOM", 757, 379)->mouseDown (mouseEventFor (*findLabel ("RANDOM", 757, 379)));
-    tick();
+    f.tick();
     EXPECT_EQ (w->upperKnobs[25].getValue(), 0.0);
 }
 

@@ -33,7 +33,6 @@ struct LearnTest : tavo::test::GuiTest
 
     corvel::MidiLearnMap& map() { return f.processor->getMidiLearn(); }
     int indexOf (int parameter) { return f.processor->getParameters().indexOf (f.processor->getParameterMember (parameter)); }
-    void tick() { w->timerCallback (VeskPluginWindow::refreshTimerId); }
 
     corvel::CorvelKnob& knob (int parameter)
     {
@@ -83,7 +82,7 @@ TEST_F (LearnTest, LearnFromTheMenuBindsAControllerAndRemovalUndoesIt)
     sendController (74, 100);
     EXPECT_EQ (map().getControllerOfParameter (index), 74);
     EXPECT_FLOAT_EQ (f.processor->getParameterMember (P::vcfFrequency)->getValue(), 100.0f / 127.0f);
-    tick();
+    f.tick();
     EXPECT_EQ (frequency.learnState, MidiLearnState::learned);
     EXPECT_EQ (frequency.learnedController, 74);
     EXPECT_EQ (learnMenu (frequency), "Remove CC(74) [7]\n");
@@ -100,7 +99,7 @@ TEST_F (LearnTest, LearnFromTheMenuBindsAControllerAndRemovalUndoesIt)
     saved = learnFile();
     ASSERT_NE (saved, nullptr);
     EXPECT_FALSE (saved->hasAttribute ("VCFFrequency")) << "the file lost the binding";
-    tick();
+    f.tick();
     EXPECT_EQ (learnMenu (frequency), "Learn... [5]\n");
 
     f.processor->getParameterMember (P::vcfFrequency)->setValueNotifyingHost (0.2f);
@@ -162,11 +161,11 @@ TEST_F (LearnTest, ALearnCompletingWhileTheTickReadsTheControlsShowsOnTheNextTic
             sendController (74, 10);
         learnt = true;
     };
-    tick();
+    f.tick();
     ASSERT_TRUE (learnt);
     EXPECT_EQ (map().getControllerOfParameter (indexOf (P::vcfFrequency)), 74);
     EXPECT_EQ (frequency.learnState, MidiLearnState::learning) << "read before the learn";
-    tick();
+    f.tick();
     EXPECT_EQ (frequency.learnState, MidiLearnState::learned) << "not lost";
     EXPECT_EQ (frequency.learnedController, 74);
     w->afterLearnSync = nullptr;
