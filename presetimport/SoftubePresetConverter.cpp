@@ -16,23 +16,24 @@ bool isModel84 (const juce::var& entry)
     return entry["PluginName"].toString().containsIgnoreCase ("Model 84");
 }
 
-// Escape-aware: brackets inside strings do not count.
+// Escape-aware: brackets inside strings do not count. The parser takes strings in
+// single quotes as well, so both quote characters open one.
 bool nestingWithin (const juce::String& text, int maximumDepth)
 {
     int depth = 0;
-    bool inString = false;
+    char quote = 0;
     for (const char* p = text.toRawUTF8(); *p != 0; ++p)
     {
         const char c = *p;
-        if (inString)
+        if (quote != 0)
         {
             if (c == '\\' && p[1] != 0)
                 ++p;
-            else if (c == '"')
-                inString = false;
+            else if (c == quote)
+                quote = 0;
         }
-        else if (c == '"')
-            inString = true;
+        else if (c == '"' || c == '\'')
+            quote = c;
         else if (c == '[' || c == '{')
         {
             if (++depth > maximumDepth)

@@ -50,6 +50,9 @@ TEST (SoftubePresetConverter, RecognisesModel84PresetFiles)
         { "nested too deep", "a.softubepreset",
           "{\"AssetType\":\"SoftubePresetFile\",\"PresetList\":[" + juce::String::repeatedString ("[", 200000)
               + juce::String::repeatedString ("]", 200000) + "]}", false },
+        { "nested too deep after a single-quoted double quote", "a.softubepreset",
+          "{\"AssetType\":\"SoftubePresetFile\",\"PresetList\":['\"'," + juce::String::repeatedString ("[", 60000)
+              + juce::String::repeatedString ("]", 60000) + "]}", false },
         { "brackets inside strings do not nest", "a.softubepreset",
           presetFile ({ entry (juce::String::repeatedString ("[{", 5000) + "\\\"") }), true },
     };
