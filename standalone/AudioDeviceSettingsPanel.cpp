@@ -528,10 +528,7 @@ bool AudioDeviceSettingsPanel::placeRow (Row row, juce::Rectangle<int>& column, 
             if (! outputDevice.exists())
                 return false;
             if (testButton == nullptr)
-            {
-                outputDevice.control->setBounds (column.removeFromTop (h));
-                return true;
-            }
+                return outputDevice.placeAtTop (column, h);
             testButton->changeWidthToFitText (h);
             placeWithSideControl (*outputDevice.control, *testButton, testButton->getWidth());
             return true;
@@ -553,15 +550,8 @@ bool AudioDeviceSettingsPanel::placeRow (Row row, juce::Rectangle<int>& column, 
             return true;
         }
 
-        case Row::sampleRate:
-        case Row::bufferSize:
-        {
-            auto& setting = row == Row::sampleRate ? sampleRate : bufferSize;
-            if (! setting.exists())
-                return false;
-            setting.control->setBounds (column.removeFromTop (h));
-            return true;
-        }
+        case Row::sampleRate: return sampleRate.placeAtTop (column, h);
+        case Row::bufferSize: return bufferSize.placeAtTop (column, h);
 
         case Row::deviceButtons:
         {

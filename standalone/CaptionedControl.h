@@ -33,6 +33,15 @@ struct CaptionedControl
         return *control;
     }
 
+    // Gives the control the top `height` pixels of column; false when there is none.
+    bool placeAtTop (juce::Rectangle<int>& column, int height)
+    {
+        if (! exists())
+            return false;
+        control->setBounds (column.removeFromTop (height));
+        return true;
+    }
+
     void reset()
     {
         label.reset();

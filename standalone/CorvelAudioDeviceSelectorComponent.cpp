@@ -214,15 +214,8 @@ bool CorvelAudioDeviceSelectorComponent::placeRow (Row row, juce::Rectangle<int>
 {
     switch (row)
     {
-        case Row::deviceType:
-        case Row::midiOutput:
-        {
-            auto& box = row == Row::deviceType ? deviceType : midiOutput;
-            if (! box.exists())
-                return false;
-            box.control->setBounds (column.removeFromTop (itemHeight));
-            return true;
-        }
+        case Row::deviceType: return deviceType.placeAtTop (column, itemHeight);
+        case Row::midiOutput: return midiOutput.placeAtTop (column, itemHeight);
 
         case Row::settingsPanel:
         {
