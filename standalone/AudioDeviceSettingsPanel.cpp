@@ -3,7 +3,6 @@
 #include "standalone/CorvelAudioDeviceSelectorComponent.h"
 
 #include <cmath>
-#include <vector>
 
 namespace corvel
 {
