@@ -755,5 +755,7 @@ TEST_F (ProcessorFixture, ALearntBypassSwitchesOffButNeverOnAgain)
     p->processBlock (buffer, on);
     EXPECT_TRUE (p->bypassed) << "a switched-off instrument reads no MIDI";
     EXPECT_EQ (p->getParameterMember (VeskParam::bypass)->getValue(), 0.0f);
-    juce::File (p->settings.getMidiLearnFile()).deleteFile();
+    const juce::File file (p->settings.getMidiLearnFile());
+    p.reset(); // writes the pending binding
+    file.deleteFile();
 }
