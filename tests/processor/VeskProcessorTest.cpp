@@ -274,9 +274,11 @@ TEST_F (ProcessorFixture, HostAnswers)
 
     using Set = juce::AudioChannelSet;
     struct Case { Set in; Set out; bool supported; };
+    const auto centreAndLfe = Set::channelSetWithChannels ({ Set::centre, Set::LFE });
     for (const auto& c : { Case { Set::disabled(), Set::stereo(), true }, Case { Set::disabled(), Set::mono(), true },
                            Case { Set::mono(), Set::stereo(), false }, Case { Set::disabled(), Set::create5point1(), false },
-                           Case { Set::disabled(), Set::disabled(), false } })
+                           Case { Set::disabled(), Set::disabled(), false }, Case { Set::disabled(), centreAndLfe, false },
+                           Case { Set::disabled(), Set::discreteChannels (2), false } })
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
