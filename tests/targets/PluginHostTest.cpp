@@ -210,13 +210,7 @@ TEST (PluginHostVst2, OutputPinsAreOneStereoPair)
         juce::VSTPluginFormat format;
         auto plugin = loadPlugin (format, TAVO_VST2_PATH, rate, block);
         ASSERT_NE (plugin, nullptr);
-        struct Visitor : juce::ExtensionsVisitor
-        {
-            void visitVSTClient (const VSTClient& client) override { effect = client.getAEffectPtr(); }
-            AEffect* effect = nullptr;
-        } visitor;
-        plugin->getExtensions (visitor);
-        auto* effect = visitor.effect;
+        auto* effect = vst2EffectOf (*plugin);
         ASSERT_NE (effect, nullptr);
         ASSERT_EQ (effect->numOutputs, 2);
 
