@@ -304,7 +304,9 @@ Image leverSwitchStrip (int width, int height, int frames, bool horizontal)
 
 Image twoWaySwitch (int width, int height, bool on)
 {
-    return single (width, height, [on] (Graphics& g, Rectangle<float> f) { drawLever (g, f, on ? 1.0f : 0.0f, false); });
+    // A two-position switch names its off position on top and its on position below
+    // it, the other way round from the multi-position levers.
+    return single (width, height, [on] (Graphics& g, Rectangle<float> f) { drawLever (g, f, on ? 0.0f : 1.0f, false); });
 }
 
 //==============================================================================

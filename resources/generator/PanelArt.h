@@ -27,6 +27,7 @@ Image faderStrip (int width, int height, int frames);
 Image wheelStrip (int width, int height, int frames);
 // A lever in a slot, one frame per position; vertical levers start at the bottom.
 Image leverSwitchStrip (int width, int height, int frames, bool horizontal);
+// A two-position lever: up when off, down when on.
 Image twoWaySwitch (int width, int height, bool on);
 
 enum class ButtonKind
