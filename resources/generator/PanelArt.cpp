@@ -227,9 +227,13 @@ Image faderStrip (int width, int height, int frames)
 {
     return strip (width, height, frames, [] (Graphics& g, Rectangle<float> f, float t)
     {
+        // The cap's index line travels between the outer lines of the tick scale beside
+        // the fader: that scale starts a window pixel above the fader and draws its "10"
+        // line 13 pixels into itself, its "0" line 18 pixels above its bottom.
+        constexpr float pixelsPerWindowPixel = 2.0f;
         const float cx = f.getCentreX();
         const float capW = f.getWidth() * 0.62f, capH = f.getHeight() * 0.15f;
-        const float top = f.getY() + capH * 0.5f + 2.0f, bottom = f.getBottom() - capH * 0.5f - 2.0f;
+        const float top = f.getY() + 12.0f * pixelsPerWindowPixel, bottom = f.getBottom() - 19.0f * pixelsPerWindowPixel;
 
         const Rectangle<float> slot (cx - 5.0f, top - 6.0f, 10.0f, bottom - top + 12.0f);
         g.setColour (Colour (0xff020202));

@@ -2,7 +2,7 @@
 // The main area of the editor window: where the layout puts every control, frame,
 // caption and scale of the two upper rows, how it styles and configures them, what
 // a click reaches, the lamps, the tick scales, the envelope view's frame title and
-// triangle, where the two-position levers of the art point, and a screenshot of
+// triangle, where the levers and fader thumbs of the art point, and a screenshot of
 // the upper panel.
 #include "ArtProbes.h"
 #include "EditorFixture.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -566,6 +567,52 @@ TEST_F (MainArea, EveryTwoPositionLeverPointsAtItsLitCaption)
             }
     p.page = 0;
     w.applyPage();
+}
+
+TEST_F (MainArea, FaderThumbsPointAtTheirScaleLines)
+{
+    LaidOut l;
+    auto& w = *l.window;
+    auto& p = *l.f.processor;
+
+    // The scale line of the value: "10" is the top line, "5" the sixth, "0" the last.
+    // A stepped fader (the arpeggiator's rate) stops at the step of the value instead,
+    // its frame in proportion between its "0" and "10" lines.
+    struct Case { float value; size_t line; };
+    const Case cases[] = { { 0.0f, 10 }, { 0.5f, 5 }, { 1.0f, 0 } };
+    int faders = 0;
+    for (auto* fader : w.knobControls)
+    {
+        if (fader->getSliderStyle() != juce::Slider::LinearVertical || fader->getHeight() != 120 || ! fader->isVisible())
+            continue;
+        ++faders;
+        const auto name = fader->getParameter()->getName (100);
+        SliderIncrements* scaleBeside = nullptr;
+        for (auto* candidate : w.sliderScales)
+            if (candidate->getY() == fader->getY() - 1 && candidate->getX() <= fader->getX() - 5
+                && candidate->getRight() >= fader->getRight())
+                scaleBeside = candidate;
+        ASSERT_NE (scaleBeside, nullptr) << name;
+
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            // A column left of the faders, where the scale shows its lines.
+            const auto lines = tavo::test::lineCentresY (*scaleBeside, scale, 4.5f);
+            ASSERT_EQ (lines.size(), 11u) << name;
+            for (const auto& c : cases)
+            {
+                setParameter (p, name, c.value);
+                l.f.tick();
+                // The strip's frame for the position (129 frames, the position truncated).
+                const auto shown = std::floor (static_cast<float> (fader->valueToProportionOfLength (fader->getValue())) * 128.0f) / 128.0f;
+                const float line = shown == c.value ? lines[c.line] : lines[10] + (lines[0] - lines[10]) * shown;
+                // The index line across the cap, right of the slot.
+                const float index = tavo::test::brightCentreY (*fader, scale, 34.0f, 0.6f);
+                EXPECT_NEAR (index, line, 0.5f) << name << " at " << shown << ", scale " << scale;
+            }
+        }
+    }
+    EXPECT_EQ (faders, 18); // ENV2's four hide while ENV1's show
 }
 
 TEST_F (MainArea, UpperPanelScreenshot)
