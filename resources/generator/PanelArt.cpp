@@ -653,32 +653,4 @@ Image topBarIcon (int width, int height, TopIcon icon, bool on)
         g.fillPath (path);
     });
 }
-
-Image padlock (int size)
-{
-    return single (size, size, [] (Graphics& g, Rectangle<float> f)
-    {
-        const float s = f.getWidth();
-        Path shackle;
-        shackle.addCentredArc (s * 0.5f, s * 0.42f, s * 0.2f, s * 0.22f, 0.0f, -MathConstants<float>::halfPi,
-                               MathConstants<float>::halfPi, true);
-        shackle.lineTo (s * 0.7f, s * 0.5f);
-        shackle.startNewSubPath (s * 0.3f, s * 0.42f);
-        shackle.lineTo (s * 0.3f, s * 0.5f);
-        const Rectangle<float> body (s * 0.16f, s * 0.44f, s * 0.68f, s * 0.5f);
-        Path bodyPath;
-        bodyPath.addRoundedRectangle (body, s * 0.08f);
-
-        g.setColour (Colour (0xff101010));
-        g.strokePath (shackle, PathStrokeType (s * 0.16f, PathStrokeType::curved, PathStrokeType::rounded));
-        g.fillRoundedRectangle (body.expanded (s * 0.04f), s * 0.1f);
-        g.setColour (Colour (0xffd9dcdf));
-        g.strokePath (shackle, PathStrokeType (s * 0.09f, PathStrokeType::curved, PathStrokeType::rounded));
-        verticalGradient (g, lampLit.brighter (0.3f), lampLit.darker (0.3f), body);
-        g.fillPath (bodyPath);
-        g.setColour (Colour (0xff2a1a10));
-        g.fillEllipse (s * 0.44f, s * 0.56f, s * 0.12f, s * 0.12f);
-        g.fillRect (s * 0.475f, s * 0.64f, s * 0.05f, s * 0.16f);
-    });
-}
 } // namespace art

@@ -49,9 +49,6 @@ Image wheelWell (int width, int height);
 enum class TopIcon { previous, next, save, erase, randomize, bell, more, power };
 Image topBarIcon (int width, int height, TopIcon icon, bool on);
 
-// The closed padlock the controls show when their parameter is locked.
-Image padlock (int size);
-
 // Lit panel colour (lamps, lit captions).
 inline const Colour lampLit { 0xffffac5c };
 } // namespace art
