@@ -440,7 +440,7 @@ Image panelBackground (int width, int height)
         struct Divider { float x, y, h; };
         for (const auto& d : { Divider { 520, 54, 190 }, Divider { 597, 54, 190 }, Divider { 1026, 54, 190 },
                                Divider { 276, 250, 190 }, Divider { 353, 250, 190 }, Divider { 592, 250, 190 },
-                               Divider { 669, 250, 190 }, Divider { 180, 443, 178 }, Divider { 570, 443, 178 },
+                               Divider { 669, 250, 190 }, Divider { 570, 443, 178 },
                                Divider { 942, 443, 178 } })
         {
             g.setColour (Colour (0xff0e0f10));

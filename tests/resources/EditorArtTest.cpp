@@ -146,6 +146,22 @@ TEST_F (EditorArt, ControlsLetThePanelShowAroundThemAndPanelsCoverTheirArea)
     }
 }
 
+TEST_F (EditorArt, TheLowerBandHasNoDividerThroughTheKeysPageControls)
+{
+    // The lower band's controls left of the keyboard ("LFO TRIG" among them) span
+    // x = 180, where the upper rows have a section boundary: no groove runs there.
+    const auto background = decode ("background_png");
+    int darkRows = 0;
+    for (int y = 2 * 455; y < 2 * 610; ++y)
+    {
+        const float groove = juce::jmin (background.getPixelAt (359, y).getBrightness(), background.getPixelAt (360, y).getBrightness());
+        darkRows += background.getPixelAt (350, y).getBrightness() - groove > 0.05f ? 1 : 0;
+    }
+    EXPECT_EQ (darkRows, 0);
+    // The section boundary of the upper row at x = 520 keeps its groove.
+    EXPECT_GT (background.getPixelAt (1030, 2 * 150).getBrightness() - background.getPixelAt (1039, 2 * 150).getBrightness(), 0.05f);
+}
+
 TEST_F (EditorArt, KnobPointersTurnFromLowerLeftAtTheMinimumToLowerRightAtTheMaximum)
 {
     for (const auto* name : { "main_knob_png", "main_knob2_png", "phase_knob_png", "overdrive_knob_png",
