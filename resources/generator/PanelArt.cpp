@@ -322,7 +322,8 @@ Image button (int width, int height, ButtonKind kind, Colour capColour, bool on)
         switch (kind)
         {
             case ButtonKind::lamp:
-                lamp (g, { w * 0.3f, h * 0.06f, w * 0.4f, h * 0.13f }, on);
+                // The lamp sits low enough to leave room for a caption over the button.
+                lamp (g, { w * 0.3f, h * 0.13f, w * 0.4f, h * 0.11f }, on);
                 cap (g, { w * 0.1f, h * 0.3f + (on ? 2.0f : 0.0f), w * 0.8f, h * 0.64f }, capColour, on, w * 0.08f);
                 break;
             case ButtonKind::round:
@@ -351,8 +352,10 @@ Image button (int width, int height, ButtonKind kind, Colour capColour, bool on)
                 break;
             }
             case ButtonKind::page:
+                // A thin lamp at the very top: the page keys carry their caption, read
+                // upwards, over the rest of the key.
                 cap (g, { w * 0.1f, h * 0.04f + (on ? 2.0f : 0.0f), w * 0.8f, h * 0.9f }, capColour, on, w * 0.1f);
-                lamp (g, { w * 0.3f, h * 0.1f + (on ? 2.0f : 0.0f), w * 0.4f, h * 0.08f }, on);
+                lamp (g, { w * 0.3f, h * 0.07f + (on ? 2.0f : 0.0f), w * 0.4f, h * 0.06f }, on);
                 break;
             case ButtonKind::wide:
                 cap (g, { w * 0.05f, h * 0.1f + (on ? 2.0f : 0.0f), w * 0.9f, h * 0.76f }, capColour, on, h * 0.12f);

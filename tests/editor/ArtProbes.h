@@ -6,6 +6,7 @@
 
 #include "GuiTestSupport.h"
 
+#include <cmath>
 #include <vector>
 
 namespace tavo::test
@@ -61,5 +62,33 @@ inline std::vector<float> lineCentresY (juce::Component& scaleComponent, float s
         }
     }
     return centres;
+}
+} // namespace tavo::test
+
+namespace tavo::test
+{
+// How many of a caption's text pixels fall on the lamp of the control beside it (a
+// warm or black-glass pixel of the control's art), both drawn where the window
+// shows them (a turned caption included).
+inline int textPixelsOnLamp (juce::Component& caption, juce::Component& control, float scale)
+{
+    const auto text = snapshot (caption, scale), art = snapshot (control, scale);
+    int count = 0;
+    for (int y = 0; y < text.getHeight(); ++y)
+        for (int x = 0; x < text.getWidth(); ++x)
+        {
+            if (text.getPixelAt (x, y).getAlpha() <= 100)
+                continue;
+            const auto at = control.getLocalPoint (&caption, juce::Point<float> ((static_cast<float> (x) + 0.5f) / scale,
+                                                                                 (static_cast<float> (y) + 0.5f) / scale))
+                            * scale;
+            const int ax = static_cast<int> (std::floor (at.x)), ay = static_cast<int> (std::floor (at.y));
+            if (ax < 0 || ay < 0 || ax >= art.getWidth() || ay >= art.getHeight())
+                continue;
+            const auto c = art.getPixelAt (ax, ay);
+            const int brightest = juce::jmax (c.getRed(), c.getGreen(), c.getBlue());
+            count += c.getAlpha() > 40 && (c.getRed() - c.getBlue() > 10 || brightest < 16) ? 1 : 0;
+        }
+    return count;
 }
 } // namespace tavo::test

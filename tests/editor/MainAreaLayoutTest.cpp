@@ -615,6 +615,46 @@ TEST_F (MainArea, FaderThumbsPointAtTheirScaleLines)
     EXPECT_EQ (faders, 18); // ENV2's four hide while ENV1's show
 }
 
+TEST_F (MainArea, CaptionsOverLampButtonsAndPageKeysClearTheirLamps)
+{
+    LaidOut l;
+    auto& w = *l.window;
+    auto& p = *l.f.processor;
+
+    struct Case { const char* caption; int x, y; const char* parameter; };
+    const Case cases[] = {
+        { "SUB", 345, 108, "DCO Suboscillator" }, { "I", 1041, 102, "Chorus I" }, { "II", 1083, 102, "Chorus II" },
+        { "HOLD", 68, 445, "Hold" },
+    };
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        for (const auto& c : cases)
+            for (const float value : { 0.0f, 1.0f })
+            {
+                setParameter (p, c.parameter, value);
+                l.f.tick();
+                auto* caption = labelAt (w, c.caption, c.x, c.y);
+                ASSERT_NE (caption, nullptr) << c.caption;
+                EXPECT_EQ (tavo::test::textPixelsOnLamp (*caption, *find (w.buttonControls, c.parameter), scale), 0)
+                    << c.caption << " at " << value << ", scale " << scale;
+            }
+        // Each page key lit once and dark twice.
+        for (const int page : { 0, 1, 2 })
+        {
+            p.page = page;
+            w.applyPage();
+            for (size_t key = 0; key < 3; ++key)
+            {
+                auto* caption = w.labelsOfStyle (VeskPluginWindow::LabelStyle::pageCaption)[static_cast<int> (key)];
+                EXPECT_EQ (tavo::test::textPixelsOnLamp (*caption, *w.pageButtons[key], scale), 0)
+                    << caption->getText() << " on page " << page << ", scale " << scale;
+            }
+        }
+    }
+    p.page = 0;
+    w.applyPage();
+}
+
 TEST_F (MainArea, UpperPanelScreenshot)
 {
     LaidOut l;
