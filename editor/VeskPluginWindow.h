@@ -369,6 +369,7 @@ public:
     // The control whose parameter the window armed for MIDI learn, and the lock text the
     // controls show (what the window last wrote or applied).
     corvel::LockLearnControl* armedLearnControl = nullptr;
+    int armedLearnParameter = -1;   // the index the window stored as armed, or -1
     juce::String lockTextShown;
     juce::OwnedArray<SliderIncrements> sliderScales;
     juce::OwnedArray<KnobIncrements> knobScales;
@@ -406,6 +407,7 @@ private:
     void lockAll (bool shouldBeLocked);
     void armMidiLearn();
     void cancelMidiLearn();
+    void disarmOwnLearn();
     void removeMidiLearned();
     corvel::CorvelKnob* findKnob (int parameter) const;
 

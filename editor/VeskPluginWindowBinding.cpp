@@ -140,7 +140,10 @@ void VeskPluginWindow::syncLearnStates()
         control.setLearnedCC (map.getControllerOfParameter (parameters.indexOf (&parameter)));
     });
     if (armedLearnControl != nullptr && armedLearnControl->learnState != MidiLearnState::learning)
+    {
         armedLearnControl = nullptr;
+        armedLearnParameter = -1;
+    }
     if (afterLearnSync)
         afterLearnSync();
 }
@@ -314,7 +317,8 @@ void VeskPluginWindow::armMidiLearn()
         }
     });
     armedLearnControl = newest;
-    processor->getMidiLearn().armedParameter.exchange (processor->getParameters().indexOf (newestParameter));
+    armedLearnParameter = processor->getParameters().indexOf (newestParameter);
+    processor->getMidiLearn().armedParameter.exchange (armedLearnParameter);
 }
 
 void VeskPluginWindow::cancelMidiLearn()
@@ -326,7 +330,21 @@ void VeskPluginWindow::cancelMidiLearn()
     if (stillLearning)
         return;
     armedLearnControl = nullptr;
+    armedLearnParameter = -1;
     processor->getMidiLearn().armedParameter.exchange (-1);
+}
+
+// A learn left armed by a closed editor would wait where nobody sees it and bind the
+// next controller of any kind. Only what this window armed is taken back: a learn the
+// audio thread completed meanwhile has already cleared the index.
+void VeskPluginWindow::disarmOwnLearn()
+{
+    if (armedLearnParameter < 0)
+        return;
+    int expected = armedLearnParameter;
+    processor->getMidiLearn().armedParameter.compare_exchange_strong (expected, -1);
+    armedLearnControl = nullptr;
+    armedLearnParameter = -1;
 }
 
 void VeskPluginWindow::removeMidiLearned()
