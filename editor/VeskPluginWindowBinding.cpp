@@ -84,6 +84,9 @@ void VeskPluginWindow::refreshFromParameters()
     applySyncDetents();
 
     routingWindow.refreshModules();
+    // A paste or a host restore changes the order behind the strip's back; a panel
+    // click would otherwise write the stale order back.
+    routingWindow.animateToProcessorOrder();
 
     const float age = processor->getParameterMember (P::age)->getValue();
     if (age != lastAge || std::isnan (age) || std::isnan (lastAge))

@@ -293,6 +293,69 @@ TEST_F (BindingTest, AHostRestoringLocksWhileTheEditorIsOpenIsNotOverwritten)
     waitForLockText (lockText ({ "VCF Frequency", "LFO Rate" }));
 }
 
+TEST_F (BindingTest, APastedOrRestoredEffectOrderReachesTheOpenStripAndAClickKeepsIt)
+{
+    const auto describe = [] (const corvel::EffectOrder& o) {
+        return juce::String (o[0]) + "," + juce::String (o[1]) + "," + juce::String (o[2]) + "," + juce::String (o[3]);
+    };
+    // A state whose order is the given one, as the host keeps it and as "Copy Preset" writes it.
+    const auto stateWithOrder = [] (const corvel::EffectOrder& order) {
+        VeskProcessor other;
+        other.setRequestedEffectOrder (order);
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        return std::make_pair (state, other.createSettingsXml()->toString());
+    };
+    struct Case { const char* how; corvel::EffectOrder order; };
+    const Case cases[] = { { "paste", { 3, 2, 1, 0 } }, { "host restore", { 1, 3, 0, 2 } } };
+
+    open();
+    showPage (2);
+    for (const auto& c : cases)
+    {
+        const auto [state, text] = stateWithOrder (c.order);
+        if (juce::String (c.how) == "paste")
+        {
+            juce::SystemClipboard::copyTextToClipboard (text);
+            w->pastePresetFromClipboard();
+        }
+        else
+            f.processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        ASSERT_EQ (describe (f.processor->getRequestedEffectOrder()), describe (c.order)) << c.how;
+
+        f.tick();
+        w->routingWindow.finishAnimations();
+        EXPECT_EQ (describe (w->routingWindow.getSlotOrder()), describe (c.order)) << c.how;
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ (w->routingWindow.getModule (c.order[static_cast<size_t> (s)]).getX(), RoutingWindow::slotX (s))
+                << c.how << ", slot " << s;
+
+        // A click on a panel that moves nothing writes the order it shows.
+        auto& panel = w->routingWindow.getModule (c.order[1]);
+        {
+            corvel::ScopedModifiersOverride held (leftButton);
+            panel.mouseDown (mouseEventFor (panel, { 20.0f, 20.0f }, leftButton));
+        }
+        panel.mouseUp (mouseEventFor (panel, { 20.0f, 20.0f }));
+        w->routingWindow.finishAnimations();
+        EXPECT_EQ (describe (f.processor->getRequestedEffectOrder()), describe (c.order)) << c.how << ": after a click";
+    }
+
+    // While a panel is held the tick leaves the strip alone; the release writes what it shows.
+    auto& held = w->routingWindow.getModule (0);
+    {
+        corvel::ScopedModifiersOverride pressed (leftButton);
+        held.mouseDown (mouseEventFor (held, { 20.0f, 20.0f }, leftButton));
+    }
+    const auto shown = w->routingWindow.getSlotOrder();
+    f.processor->setRequestedEffectOrder ({ 0, 1, 2, 3 });
+    f.tick();
+    EXPECT_EQ (describe (w->routingWindow.getSlotOrder()), describe (shown)) << "not while dragged";
+    held.mouseUp (mouseEventFor (held, { 20.0f, 20.0f }));
+    w->routingWindow.finishAnimations();
+    EXPECT_EQ (describe (f.processor->getRequestedEffectOrder()), describe (shown));
+}
+
 TEST_F (BindingTest, WheelsDriveTheEngineWithNoAudioRunning)
 {
     open();
