@@ -365,6 +365,8 @@ public:
     SwitchLamps switchLamps;
     // The last sync state applied to the rate knobs, and the last "Age" on the texture.
     int lfoSyncShown = -1, echoSyncShown = -1, arpSyncShown = -1;
+    // The page and envelope view on screen, so the tick notices a host's restore.
+    int pageShown = -1, envelopeViewShown = -1;
     float lastAge = -1.0f;
     // The control whose parameter the window armed for MIDI learn, and the lock text the
     // controls show (what the window last wrote or applied).

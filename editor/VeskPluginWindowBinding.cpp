@@ -58,6 +58,11 @@ void VeskPluginWindow::refreshFromParameters()
     // lock change of the user rebuilds the list from the controls.
     if (processor->parameterLockText != lockTextShown)
         applyLockList();
+    // A host may restore the page and the envelope view too; what follows reads the page.
+    if (processor->page != pageShown)
+        applyPage();
+    if (processor->envelopeView != envelopeViewShown)
+        showEnvelopePage();
 
     for (auto* knob : knobControls)
         knob->updateFromParameter();
