@@ -4,7 +4,6 @@
 // controls on the refresh tick, the lock list the lock messages build, the wheels,
 // and the synced rate knobs' stops.
 #include "EditorFixture.h"
-#include "widgets/CurrentModifiers.h"
 #include "widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,19 +69,15 @@ struct BindingTest : tavo::test::GuiTest
 
     void drag (corvel::CorvelKnob& k, std::initializer_list<juce::Point<float>> path)
     {
-        corvel::ScopedModifiersOverride held (leftButton);
         auto point = path.begin();
         k.mouseDown (mouseEventFor (k, *point, leftButton));
         for (++point; point != path.end(); ++point)
             k.mouseDrag (mouseEventFor (k, *point, leftButton));
-        held.set ({});
         k.mouseUp (mouseEventFor (k, *(path.end() - 1)));
     }
     void click (corvel::CorvelButton& b)
     {
-        corvel::ScopedModifiersOverride held (leftButton);
         b.mouseDown (mouseEventFor (b, { 5.0f, 5.0f }, leftButton));
-        held.set ({});
         b.mouseUp (mouseEventFor (b, { 5.0f, 5.0f }));
     }
 
@@ -220,13 +215,11 @@ TEST_F (BindingTest, ExternalChangesShowWithinOneTickExceptOnAHeldKnob)
     expectShown (0.75f, true, 2, "preset");
 
     // A knob the user holds keeps its place until released.
-    corvel::ScopedModifiersOverride held (leftButton);
     frequency.mouseDown (mouseEventFor (frequency, { 20.0f, 60.0f }, leftButton));
     const double heldAt = frequency.getValue();
     f.parameter (P::vcfFrequency).setValueNotifyingHost (heldAt > 0.5 ? 0.05f : 0.95f);
     f.tick();
     EXPECT_EQ (frequency.getValue(), heldAt) << "held";
-    held.set ({});
     frequency.mouseUp (mouseEventFor (frequency, { 20.0f, 60.0f }));
     f.tick();
     EXPECT_NEAR (frequency.getValue(), f.parameter (P::vcfFrequency).getValue(), 1.0e-6) << "released";
@@ -332,10 +325,7 @@ TEST_F (BindingTest, APastedOrRestoredEffectOrderReachesTheOpenStripAndAClickKee
 
         // A click on a panel that moves nothing writes the order it shows.
         auto& panel = w->routingWindow.getModule (c.order[1]);
-        {
-            corvel::ScopedModifiersOverride held (leftButton);
-            panel.mouseDown (mouseEventFor (panel, { 20.0f, 20.0f }, leftButton));
-        }
+        panel.mouseDown (mouseEventFor (panel, { 20.0f, 20.0f }, leftButton));
         panel.mouseUp (mouseEventFor (panel, { 20.0f, 20.0f }));
         w->routingWindow.finishAnimations();
         EXPECT_EQ (describe (f.processor->getRequestedEffectOrder()), describe (c.order)) << c.how << ": after a click";
@@ -343,10 +333,7 @@ TEST_F (BindingTest, APastedOrRestoredEffectOrderReachesTheOpenStripAndAClickKee
 
     // While a panel is held the tick leaves the strip alone; the release writes what it shows.
     auto& held = w->routingWindow.getModule (0);
-    {
-        corvel::ScopedModifiersOverride pressed (leftButton);
-        held.mouseDown (mouseEventFor (held, { 20.0f, 20.0f }, leftButton));
-    }
+    held.mouseDown (mouseEventFor (held, { 20.0f, 20.0f }, leftButton));
     const auto shown = w->routingWindow.getSlotOrder();
     f.processor->setRequestedEffectOrder ({ 0, 1, 2, 3 });
     f.tick();
@@ -364,7 +351,6 @@ TEST_F (BindingTest, WheelsDriveTheEngineWithNoAudioRunning)
     auto& modulation = w->wheels[1];
 
     {
-        corvel::ScopedModifiersOverride held (leftButton);
         pitch.mouseDown (mouseEventFor (pitch, { 60.0f, 15.0f }, leftButton));
         pitch.mouseDrag (mouseEventFor (pitch, { 60.0f, -10.0f }, leftButton));
         const auto v = static_cast<float> (pitch.getValue());
@@ -372,7 +358,6 @@ TEST_F (BindingTest, WheelsDriveTheEngineWithNoAudioRunning)
         EXPECT_FLOAT_EQ (f.processor->getPitchBendValue(), v * 2.0f - 1.0f);
         f.tick();
         EXPECT_FLOAT_EQ (static_cast<float> (pitch.getValue()), v) << "a held wheel stays where it is";
-        held.set ({});
         pitch.mouseUp (mouseEventFor (pitch, { 60.0f, -10.0f }));
     }
     EXPECT_EQ (f.processor->getPitchBendValue(), 0.0f) << "released: no bend at once";
@@ -407,7 +392,6 @@ TEST_F (BindingTest, EverySyncedDivisionIsReachableByDragAndWheel)
 
         std::set<juce::String> dragged;
         {
-            corvel::ScopedModifiersOverride held (leftButton);
             const bool rotary = k.getSliderStyle() != juce::Slider::LinearVertical;
             // A fader from below its bottom to above its top; a knob 300 pixels upwards.
             const float from = rotary ? 0.0f : static_cast<float> (k.getHeight()) + 5.0f;
@@ -419,7 +403,6 @@ TEST_F (BindingTest, EverySyncedDivisionIsReachableByDragAndWheel)
                 k.mouseDrag (mouseEventFor (k, { 10.0f, from - static_cast<float> (i) }, leftButton));
                 dragged.insert (p.getCurrentValueAsText());
             }
-            held.set ({});
             k.mouseUp (mouseEventFor (k, { 10.0f, from - static_cast<float> (steps) }));
         }
         EXPECT_EQ (dragged, all) << r.what << " by dragging";
