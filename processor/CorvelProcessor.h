@@ -46,7 +46,9 @@ public:
     int getMidiChannel() const noexcept { return midiChannel.load (std::memory_order_relaxed); }
     void setMidiChannel (int channel) noexcept { midiChannel.store (channel, std::memory_order_relaxed); }
 
+    // Written by the full push (the audio thread, or prepareToPlay), read by the audio thread.
     bool bypassed = false;
+    // Message thread and the host's state calls only.
     juce::String currentPresetPath;
     double windowScale = 1.0;
     float brightness = 0.0f;
@@ -54,9 +56,11 @@ public:
     bool midiChannelFilterOn = false;  // true only in the standalone program
     juce::StringArray parameterLockList;
     juce::String parameterLockText;    // the lock list joined with "|"
+    // Written by prepareToPlay, read by the audio thread.
     double sampleRate = 44100.0;
     int blockSize = 256;
     juce::AudioBuffer<float> monoRenderBuffer;
+    // Any thread raises it when a parameter of the full push changes; the audio thread takes it.
     std::atomic<bool> parametersChanged { false };
     int uiRefreshIntervalMs = 55;
     bool leftHandedMouse = false;
