@@ -16,9 +16,9 @@
 // - AddressSanitizer and ThreadSanitizer: the sanitizer owns malloc and free, so the
 //   allocations are seen through its malloc and free hooks instead (a call that the
 //   sanitizer serves from memory it already holds is seen all the same, as the hooks
-//   run for every allocation and release). The locks and the file calls are defined
-//   here as in the optimised build and forward to the sanitizer's own interceptors,
-//   which stay in the chain.
+//   run for every allocation and release). The aligned allocations (for which
+//   ThreadSanitizer runs no hook), the locks and the file calls are defined here and
+//   forward to the sanitizer's own interceptors, which stay in the chain.
 
 #include <algorithm>
 #include <array>
@@ -41,7 +41,9 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
  #define TAVO_GUARD_SANITIZER_OWNS_MALLOC 1
- #include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes' own entry point (GCC ships no header declaring it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onMalloc) (const volatile void*, size_t),
+                                                          void (*onFree) (const volatile void*));
 #else
  #define TAVO_GUARD_SANITIZER_OWNS_MALLOC 0
 extern "C" void* __libc_malloc (size_t);
@@ -53,6 +55,8 @@ extern "C" void* __libc_memalign (size_t, size_t);
 
 namespace realtime_guard
 {
+inline constexpr bool sanitizerOwnsMalloc = TAVO_GUARD_SANITIZER_OWNS_MALLOC != 0;
+
 enum Kind : unsigned
 {
     allocation = 1u << 0,
@@ -280,6 +284,26 @@ void* memalign (size_t alignment, size_t size) noexcept
 {
     realtime_guard::record (realtime_guard::allocation, "memalign");
     return __libc_memalign (alignment, size);
+}
+#else
+// ThreadSanitizer runs no malloc hook for aligned allocations: they are seen here
+// and handed on to the sanitizer's own.
+int posix_memalign (void** out, size_t alignment, size_t size) noexcept
+{
+    realtime_guard::record (realtime_guard::allocation, "posix_memalign");
+    TAVO_GUARD_FORWARD (posix_memalign, out, alignment, size);
+}
+
+void* aligned_alloc (size_t alignment, size_t size) noexcept
+{
+    realtime_guard::record (realtime_guard::allocation, "aligned_alloc");
+    TAVO_GUARD_FORWARD (aligned_alloc, alignment, size);
+}
+
+void* memalign (size_t alignment, size_t size) noexcept
+{
+    realtime_guard::record (realtime_guard::allocation, "memalign");
+    TAVO_GUARD_FORWARD (memalign, alignment, size);
 }
 #endif
 

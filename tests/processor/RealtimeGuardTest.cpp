@@ -50,27 +50,27 @@ TEST_F (GuardFixture, SeesEveryWatchedCallOnTheArmedThreadOnly)
     const std::string path = file.getFullPathName().toStdString();
     std::mutex mutex;
 
+    // Keeps the compiler from taking out an allocation whose memory is not used.
+    const auto use = [] (void* p) { asm volatile ("" : : "r"(p) : "memory"); };
+    const auto off = [] { realtime_guard::armed = false; };
+    const auto on = [] { realtime_guard::armed = true; };
     struct Probe { const char* what; std::function<void()> call; };
     const Probe probes[] = {
-        { "malloc", [] { void* p = malloc (64); asm volatile ("" : : "r"(p) : "memory"); realtime_guard::armed = false; free (p); } },
-        { "free", [] { realtime_guard::armed = false; void* p = malloc (64); realtime_guard::armed = true; free (p); } },
-        { "calloc", [] { void* p = calloc (4, 16); realtime_guard::armed = false; free (p); } },
-        { "realloc", [] { realtime_guard::armed = false; void* p = malloc (8); realtime_guard::armed = true;
-                          p = realloc (p, 4096); realtime_guard::armed = false; free (p); } },
-        { "posix_memalign", [] { void* p = nullptr; if (posix_memalign (&p, 64, 256) == 0) { realtime_guard::armed = false; free (p); } } },
-        { "aligned_alloc", [] { void* p = aligned_alloc (64, 256); realtime_guard::armed = false; free (p); } },
-        { "operator new", [] { void* p = ::operator new (128); asm volatile ("" : : "r"(p) : "memory");
-                               realtime_guard::armed = false; ::operator delete (p); } },
+        { "malloc", [&] { void* p = malloc (64); use (p); off(); free (p); } },
+        { "free", [&] { off(); void* p = malloc (64); use (p); on(); free (p); } },
+        { "calloc", [&] { void* p = calloc (4, 16); use (p); off(); free (p); } },
+        { "realloc", [&] { off(); void* p = malloc (8); use (p); on(); p = realloc (p, 4096); use (p); off(); free (p); } },
+        { "posix_memalign", [&] { void* p = nullptr; if (posix_memalign (&p, 64, 256) == 0) { use (p); off(); free (p); } } },
+        { "aligned_alloc", [&] { void* p = aligned_alloc (64, 256); use (p); off(); free (p); } },
+        { "operator new", [&] { void* p = ::operator new (128); use (p); off(); ::operator delete (p); } },
         { "pthread_mutex_lock", [&mutex] { const std::lock_guard<std::mutex> held (mutex); } },
         { "pthread_mutex_lock", [] { juce::CriticalSection section; const juce::ScopedLock held (section); } },
-        { "fopen", [&path] { FILE* f = fopen (path.c_str(), "rb"); realtime_guard::armed = false; if (f != nullptr) fclose (f); } },
-        { "open", [&path] { const int fd = ::open (path.c_str(), O_RDONLY); realtime_guard::armed = false; if (fd >= 0) ::close (fd); } },
-        { "read", [&path] { realtime_guard::armed = false; const int fd = ::open (path.c_str(), O_RDONLY); char c = 0;
-                            realtime_guard::armed = true; const auto got = ::read (fd, &c, 1); (void) got;
-                            realtime_guard::armed = false; ::close (fd); } },
-        { "write", [] { realtime_guard::armed = false; int fds[2]; if (pipe (fds) != 0) return;
-                        realtime_guard::armed = true; const auto put = ::write (fds[1], "x", 1); (void) put;
-                        realtime_guard::armed = false; ::close (fds[0]); ::close (fds[1]); } },
+        { "fopen", [&] { FILE* f = fopen (path.c_str(), "rb"); off(); if (f != nullptr) fclose (f); } },
+        { "open", [&] { const int fd = ::open (path.c_str(), O_RDONLY); off(); if (fd >= 0) ::close (fd); } },
+        { "read", [&] { off(); const int fd = ::open (path.c_str(), O_RDONLY); char c = 0;
+                        on(); const auto got = ::read (fd, &c, 1); (void) got; off(); ::close (fd); } },
+        { "write", [&] { off(); int fds[2]; if (pipe (fds) != 0) return;
+                         on(); const auto put = ::write (fds[1], "x", 1); (void) put; off(); ::close (fds[0]); ::close (fds[1]); } },
     };
     for (const auto& probe : probes)
     {
@@ -81,8 +81,14 @@ TEST_F (GuardFixture, SeesEveryWatchedCallOnTheArmedThreadOnly)
         }
         const auto found = realtime_guard::unexcusedViolations();
         EXPECT_FALSE (found.empty()) << probe.what << " was not seen";
+        // Under a sanitizer its hooks see every allocation as "malloc" and every release as "free".
+        const std::string what = probe.what;
+        const bool allocating = what.find ("lock") == std::string::npos && what != "fopen" && what != "open"
+                                && what != "read" && what != "write";
         const bool named = std::any_of (found.begin(), found.end(), [&] (const std::string& s) {
-            return s.rfind (probe.what, 0) == 0 || (std::string (probe.what) == "operator new" && s.rfind ("malloc", 0) == 0);
+            if (s.rfind (what, 0) == 0 || (what == "operator new" && s.rfind ("malloc", 0) == 0))
+                return true;
+            return realtime_guard::sanitizerOwnsMalloc && allocating && (s.rfind ("malloc", 0) == 0 || s.rfind ("free", 0) == 0);
         });
         EXPECT_TRUE (named) << probe.what << ":\n" << firstFew (found);
     }
