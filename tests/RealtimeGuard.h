@@ -217,6 +217,19 @@ inline std::vector<std::string> unexcusedViolations (std::vector<std::string>* e
     return found;
 }
 
+// Not on the rendering thread: empty when every recorded call was excused, else how
+// many were not and the first few with their stacks, for a failure message.
+inline std::string describe()
+{
+    const auto found = unexcusedViolations();
+    if (found.empty())
+        return {};
+    std::string text = std::to_string (found.size()) + " calls, the first ones:";
+    for (size_t i = 0; i < std::min<size_t> (found.size(), 4); ++i)
+        text += "\n" + found[i];
+    return text;
+}
+
 // The definition after this one in the lookup order: the C library's, or a sanitizer's interceptor.
 inline void* next (const char* name, std::atomic<void*>& cache) noexcept
 {
