@@ -6,19 +6,21 @@
 // memalign, mutex and read-write locks, condition waits, and file opens, reads and
 // writes. Other threads are not watched.
 //
-// Include it in exactly one source of a test executable, and link that executable
-// with its symbols exported (CMake's ENABLE_EXPORTS), so the stacks can be named.
+// A test program whose sources include it also gets RealtimeGuard.cpp, which defines
+// the C functions, once, and its symbols exported so the stacks can be named
+// (tests/CMakeLists.txt does both).
 //
 // How it sees the calls, per lane:
-// - optimised build: this file defines the C functions, which the dynamic linker
-//   prefers to the C library's; they forward to glibc's allocator entry points and,
+// - optimised build: the C functions of RealtimeGuard.cpp, which the dynamic linker
+//   prefers to the C library's, forward to glibc's allocator entry points and,
 //   for the rest, to the next definition (dlsym with RTLD_NEXT).
 // - AddressSanitizer and ThreadSanitizer: the sanitizer owns malloc and free, so the
 //   allocations are seen through its malloc and free hooks instead (a call that the
 //   sanitizer serves from memory it already holds is seen all the same, as the hooks
 //   run for every allocation and release). The aligned allocations (for which
-//   ThreadSanitizer runs no hook), the locks and the file calls are defined here and
-//   forward to the sanitizer's own interceptors, which stay in the chain.
+//   ThreadSanitizer runs no hook), the locks and the file calls are defined as in the
+//   optimised build and forward to the sanitizer's own interceptors, which stay in
+//   the chain.
 
 #include <algorithm>
 #include <array>
@@ -46,11 +48,6 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onMalloc) (cons
                                                           void (*onFree) (const volatile void*));
 #else
  #define TAVO_GUARD_SANITIZER_OWNS_MALLOC 0
-extern "C" void* __libc_malloc (size_t);
-extern "C" void* __libc_calloc (size_t, size_t);
-extern "C" void* __libc_realloc (void*, size_t);
-extern "C" void __libc_free (void*);
-extern "C" void* __libc_memalign (size_t, size_t);
 #endif
 
 namespace realtime_guard
@@ -242,215 +239,3 @@ inline void* next (const char* name, std::atomic<void*>& cache) noexcept
     return f;
 }
 } // namespace realtime_guard
-
-#define TAVO_GUARD_FORWARD(name, ...)                                              \
-    static std::atomic<void*> next_##name { nullptr };                             \
-    return reinterpret_cast<decltype (&::name)> (realtime_guard::next (#name, next_##name)) (__VA_ARGS__)
-
-extern "C"
-{
-#if ! TAVO_GUARD_SANITIZER_OWNS_MALLOC
-void* malloc (size_t size) noexcept
-{
-    realtime_guard::record (realtime_guard::allocation, "malloc");
-    return __libc_malloc (size);
-}
-
-void* calloc (size_t count, size_t size) noexcept
-{
-    realtime_guard::record (realtime_guard::allocation, "calloc");
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* p, size_t size) noexcept
-{
-    realtime_guard::record (realtime_guard::allocation, "realloc");
-    return __libc_realloc (p, size);
-}
-
-void free (void* p) noexcept
-{
-    if (p != nullptr)
-        realtime_guard::record (realtime_guard::allocation, "free");
-    __libc_free (p);
-}
-
-int posix_memalign (void** out, size_t alignment, size_t size) noexcept
-{
-    realtime_guard::record (realtime_guard::allocation, "posix_memalign");
-    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
-        return 22; // EINVAL
-    void* p = __libc_memalign (alignment, size);
-    if (p == nullptr)
-        return 12; // ENOMEM
-    *out = p;
-    return 0;
-}
-
-void* aligned_alloc (size_t alignment, size_t size) noexcept
-{
-    realtime_guard::record (realtime_guard::allocation, "aligned_alloc");
-    return __libc_memalign (alignment, size);
-}
-
-void* memalign (size_t alignment, size_t size) noexcept
-{
-    realtime_guard::record (realtime_guard::allocation, "memalign");
-    return __libc_memalign (alignment, size);
-}
-#else
-// ThreadSanitizer runs no malloc hook for aligned allocations: they are seen here
-// and handed on to the sanitizer's own.
-int posix_memalign (void** out, size_t alignment, size_t size) noexcept
-{
-    realtime_guard::record (realtime_guard::allocation, "posix_memalign");
-    TAVO_GUARD_FORWARD (posix_memalign, out, alignment, size);
-}
-
-void* aligned_alloc (size_t alignment, size_t size) noexcept
-{
-    realtime_guard::record (realtime_guard::allocation, "aligned_alloc");
-    TAVO_GUARD_FORWARD (aligned_alloc, alignment, size);
-}
-
-void* memalign (size_t alignment, size_t size) noexcept
-{
-    realtime_guard::record (realtime_guard::allocation, "memalign");
-    TAVO_GUARD_FORWARD (memalign, alignment, size);
-}
-#endif
-
-int pthread_mutex_lock (pthread_mutex_t* m) noexcept
-{
-    realtime_guard::record (realtime_guard::lock, "pthread_mutex_lock");
-    TAVO_GUARD_FORWARD (pthread_mutex_lock, m);
-}
-
-int pthread_mutex_timedlock (pthread_mutex_t* m, const struct timespec* until) noexcept
-{
-    realtime_guard::record (realtime_guard::lock, "pthread_mutex_timedlock");
-    TAVO_GUARD_FORWARD (pthread_mutex_timedlock, m, until);
-}
-
-int pthread_rwlock_rdlock (pthread_rwlock_t* l) noexcept
-{
-    realtime_guard::record (realtime_guard::lock, "pthread_rwlock_rdlock");
-    TAVO_GUARD_FORWARD (pthread_rwlock_rdlock, l);
-}
-
-int pthread_rwlock_wrlock (pthread_rwlock_t* l) noexcept
-{
-    realtime_guard::record (realtime_guard::lock, "pthread_rwlock_wrlock");
-    TAVO_GUARD_FORWARD (pthread_rwlock_wrlock, l);
-}
-
-int pthread_cond_wait (pthread_cond_t* c, pthread_mutex_t* m)
-{
-    realtime_guard::record (realtime_guard::lock, "pthread_cond_wait");
-    TAVO_GUARD_FORWARD (pthread_cond_wait, c, m);
-}
-
-int pthread_cond_timedwait (pthread_cond_t* c, pthread_mutex_t* m, const struct timespec* until)
-{
-    realtime_guard::record (realtime_guard::lock, "pthread_cond_timedwait");
-    TAVO_GUARD_FORWARD (pthread_cond_timedwait, c, m, until);
-}
-
-int pthread_cond_clockwait (pthread_cond_t* c, pthread_mutex_t* m, clockid_t clock, const struct timespec* until)
-{
-    realtime_guard::record (realtime_guard::lock, "pthread_cond_clockwait");
-    TAVO_GUARD_FORWARD (pthread_cond_clockwait, c, m, clock, until);
-}
-
-int open (const char* path, int flags, ...)
-{
-    realtime_guard::record (realtime_guard::file, "open");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
-    {
-        va_list args;
-        va_start (args, flags);
-        mode = static_cast<mode_t> (va_arg (args, int));
-        va_end (args);
-    }
-    TAVO_GUARD_FORWARD (open, path, flags, mode);
-}
-
-int open64 (const char* path, int flags, ...)
-{
-    realtime_guard::record (realtime_guard::file, "open64");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
-    {
-        va_list args;
-        va_start (args, flags);
-        mode = static_cast<mode_t> (va_arg (args, int));
-        va_end (args);
-    }
-    TAVO_GUARD_FORWARD (open64, path, flags, mode);
-}
-
-int openat (int folder, const char* path, int flags, ...)
-{
-    realtime_guard::record (realtime_guard::file, "openat");
-    mode_t mode = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
-    {
-        va_list args;
-        va_start (args, flags);
-        mode = static_cast<mode_t> (va_arg (args, int));
-        va_end (args);
-    }
-    TAVO_GUARD_FORWARD (openat, folder, path, flags, mode);
-}
-
-FILE* fopen (const char* path, const char* mode)
-{
-    realtime_guard::record (realtime_guard::file, "fopen");
-    TAVO_GUARD_FORWARD (fopen, path, mode);
-}
-
-FILE* fopen64 (const char* path, const char* mode)
-{
-    realtime_guard::record (realtime_guard::file, "fopen64");
-    TAVO_GUARD_FORWARD (fopen64, path, mode);
-}
-
-ssize_t read (int fd, void* data, size_t size)
-{
-    realtime_guard::record (realtime_guard::file, "read");
-    TAVO_GUARD_FORWARD (read, fd, data, size);
-}
-
-ssize_t write (int fd, const void* data, size_t size)
-{
-    realtime_guard::record (realtime_guard::file, "write");
-    TAVO_GUARD_FORWARD (write, fd, data, size);
-}
-
-ssize_t pread64 (int fd, void* data, size_t size, off64_t at)
-{
-    realtime_guard::record (realtime_guard::file, "pread");
-    TAVO_GUARD_FORWARD (pread64, fd, data, size, at);
-}
-
-ssize_t pwrite64 (int fd, const void* data, size_t size, off64_t at)
-{
-    realtime_guard::record (realtime_guard::file, "pwrite");
-    TAVO_GUARD_FORWARD (pwrite64, fd, data, size, at);
-}
-
-size_t fread (void* data, size_t size, size_t count, FILE* stream)
-{
-    realtime_guard::record (realtime_guard::file, "fread");
-    TAVO_GUARD_FORWARD (fread, data, size, count, stream);
-}
-
-size_t fwrite (const void* data, size_t size, size_t count, FILE* stream)
-{
-    realtime_guard::record (realtime_guard::file, "fwrite");
-    TAVO_GUARD_FORWARD (fwrite, data, size, count, stream);
-}
-} // extern "C"
-
-#undef TAVO_GUARD_FORWARD
