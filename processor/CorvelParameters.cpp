@@ -9,7 +9,6 @@ namespace corvel
 {
 namespace
 {
-constexpr int nameLength = 50;
 constexpr double rampSeconds = 0.01;
 
 juce::AudioProcessorParameterWithIDAttributes baseAttributes()
@@ -106,7 +105,7 @@ CorvelParameterFloat::CorvelParameterFloat (const juce::ParameterID& id, float d
     // Reported twice while building: once here and once through setValue. The
     // owner's handler must tolerate calls before it is complete.
     if (changeCallback)
-        changeCallback (getName (nameLength), clampNormalised (defaultNormalised));
+        changeCallback (getParameterIndex(), clampNormalised (defaultNormalised));
     setValue (defaultNormalised);
 }
 
@@ -126,7 +125,7 @@ void CorvelParameterFloat::setValue (float newNormalised)
     value.exchange (plain);
     plainSmoother.setTargetValue (plain);
     if (changeCallback)
-        changeCallback (getName (nameLength), getValue());
+        changeCallback (getParameterIndex(), getValue());
 }
 
 float CorvelParameterFloat::getDefaultValue() const
@@ -165,7 +164,7 @@ void CorvelParameterBool::setValue (float newNormalised)
     value.exchange (newNormalised);
     smoother.setTargetValue (newNormalised);
     if (changeCallback)
-        changeCallback (getName (nameLength), getValue());
+        changeCallback (getParameterIndex(), getValue());
 }
 
 juce::String CorvelParameterBool::getText (float normalised, int maximumLength) const
@@ -225,7 +224,7 @@ void CorvelParameterChoice::setValue (float newNormalised)
 {
     value.exchange (toIndex (newNormalised));
     if (changeCallback)
-        changeCallback (getName (nameLength), getValue());
+        changeCallback (getParameterIndex(), getValue());
 }
 
 float CorvelParameterChoice::getDefaultValue() const

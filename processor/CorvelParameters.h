@@ -3,8 +3,9 @@
 // The host parameters of the in-house framework: a float, a two-label switch and
 // a list of named items, on JUCE's ranged parameter. Each derives its ID from the
 // display name (spaces removed), keeps its plain value atomically, converts values
-// and texts through function objects, reports every change to one callback on the
-// calling thread, and (float and switch) keeps a 10 ms ramp for the audio code.
+// and texts through function objects, reports every change by its index to one
+// callback on the calling thread, and (float and switch) keeps a 10 ms ramp for the
+// audio code.
 
 #include "engine/parameter.h"
 
@@ -16,7 +17,9 @@
 namespace corvel
 {
 
-using ParameterChangeCallback = std::function<void (const juce::String& name, float normalisedValue)>;
+// Called with the parameter's index in its processor's list (-1 while it is in none,
+// as during its own construction) and its new normalised value.
+using ParameterChangeCallback = std::function<void (int parameterIndex, float normalisedValue)>;
 
 class CorvelParameterFloat : public juce::RangedAudioParameter
 {

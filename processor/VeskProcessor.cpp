@@ -17,7 +17,6 @@ constexpr int midiLearnSaveIntervalMs = 250;
 constexpr double fallbackSampleRate = 44100.0;
 constexpr int fallbackBlockSize = 256;
 constexpr size_t midiBytesPerBlock = 64 * 1024; // reserved per MIDI buffer the block adds to
-constexpr int directWritesPerParameter = 2;
 
 // One byte per slot, slot 0 lowest; numbers other than 0..3 are stored as "none".
 constexpr juce::uint32 noEffect = 0xff;
@@ -45,16 +44,6 @@ EffectOrder unpackEffectOrder (juce::uint32 packed) noexcept
     return order;
 }
 
-float times (float v, float scale) { return juce::jlimit (0.0f, scale, v * scale); }
-float onOff (bool on) { return on ? 1.0f : 0.0f; }
-
-// The parameters the change handler sends to the engine itself, in its matching order.
-constexpr int directParameters[] = {
-    VeskParam::arpEnable, VeskParam::arpMode, VeskParam::arpRange, VeskParam::arpBarReset,
-    VeskParam::arpVelocity, VeskParam::arpNoteOrder, VeskParam::arpSync, VeskParam::arpRate,
-    VeskParam::hold, VeskParam::lfoTriggerMode, VeskParam::voices, VeskParam::octave,
-    VeskParam::monophonic, VeskParam::legato, VeskParam::unisonAmount, VeskParam::unisonFat, VeskParam::age,
-};
 } // namespace
 
 //==============================================================================
@@ -73,9 +62,7 @@ VeskProcessor::VeskProcessor()
     lookAndFeel = std::make_unique<CorvelLookAndFeel>();
     lookAndFeel->setColour (juce::ComboBox::textColourId, juce::Colour (comboBoxTextColour));
 
-    const ParameterChangeCallback callback = [this] (const juce::String& name, float value) {
-        handleParameterChanged (name, value);
-    };
+    const ParameterChangeCallback callback = [this] (int index, float value) { handleParameterChanged (index, value); };
     buildVeskParameters (*this, callback, *this, parameters);
 
     midiLearn.resize();
@@ -126,92 +113,55 @@ std::optional<float> VeskProcessor::findParameterValue (const juce::String& disp
 }
 
 //==============================================================================
-int VeskProcessor::directWritesFor (int index, DirectRowWrite* out) const
+int VeskProcessor::writesFor (int index, DirectRowWrite* out) const noexcept
 {
-    auto on = [this] (int i) { return boolParameter (i).get(); };
-    auto item = [this] (int i) { return choiceParameter (i).getIndex(); };
-    auto normalised = [this] (int i) { return floatParameter (i).getValue(); };
-    auto clampItem = [] (int value, int low, int high) { return static_cast<float> (juce::jlimit (low, high, value)); };
+    const auto feed = veskParameterTable()[static_cast<size_t> (index)].feed;
+    return feed != nullptr ? feed (ParameterReader (parameters), index, out) : 0;
+}
 
-    switch (index)
+void VeskProcessor::applyWrite (const DirectRowWrite& write) noexcept
+{
+    if (write.row < numEngineParameters)
     {
-        case VeskParam::arpEnable:
-            out[0] = { Row::ARPON, onOff (on (index)) };
-            return 1;
-        case VeskParam::arpMode:
+        engine.setParameter (write.row, write.value);
+        if (write.row == Row::AGE)
+            setPulseWidthBounds (write.normalised);
+        return;
+    }
+
+    switch (write.row)
+    {
+        case FeedTarget::dcoLfoDepthScale: engine.dcoLfoDepthScale = write.value; break;
+        case FeedTarget::chorusSwitches:
         {
-            static constexpr float rows[] = { 3.0f, 0.0f, 1.0f, 2.0f }; // RANDOM, DOWN, UP & DOWN, UP
-            out[0] = { Row::ARPMODE, rows[juce::jlimit (0, 3, item (index))] };
-            return 1;
-        }
-        case VeskParam::arpRange:
-            out[0] = { Row::ARPRANGE, clampItem (item (index), 0, 3) };
-            return 1;
-        case VeskParam::arpBarReset:
-            out[0] = { Row::ARPRESET, clampItem (3 - item (index), 0, 3) };
-            return 1;
-        case VeskParam::arpVelocity:
-            out[0] = { Row::ARPVELMODE, onOff (! on (index)) };
-            return 1;
-        case VeskParam::arpNoteOrder:
-            out[0] = { Row::ARPORDER, clampItem (2 - item (index), 0, 2) };
-            return 1;
-        case VeskParam::arpSync:
-        case VeskParam::arpRate:
-        {
-            const float rate = normalised (VeskParam::arpRate);
-            if (on (VeskParam::arpSync))
+            constexpr float chorusWet = 0.5f;
+            if (write.value >= 0.0f)
             {
-                out[0] = { Row::ARPSYNC, 2.0f };
-                out[1] = { Row::ARPSTEP, static_cast<float> (syncStepOf (rate, numArpSyncSteps - 1)) };
+                chorus.setMode (static_cast<int> (write.value));
+                chorusCrossfade.setTargetValue (chorusWet);
             }
             else
             {
-                out[0] = { Row::ARPSYNC, 0.0f };
-                out[1] = { Row::ARPRATE, times (rate, 10.0f) };
+                chorusCrossfade.setTargetValue (0.0f);
             }
-            return 2;
+            break;
         }
-        case VeskParam::hold:
-            out[0] = { Row::HOLD, onOff (on (index)) };
-            return 1;
-        case VeskParam::lfoTriggerMode:
-        {
-            static constexpr float rows[] = { 2.0f, 0.0f, 1.0f }; // MOD WHEEL, MANUAL, AUTO
-            out[0] = { Row::LFOMODE, rows[juce::jlimit (0, 2, item (index))] };
-            return 1;
-        }
-        case VeskParam::voices:
-            out[0] = { Row::POLY, clampItem (item (index) + 6, 6, 32) };
-            return 1;
-        case VeskParam::octave:
-            out[0] = { Row::OCTAVE, clampItem (item (index), 0, 2) };
-            return 1;
-        case VeskParam::monophonic:
-            out[0] = { Row::MODE, onOff (on (index)) };
-            return 1;
-        case VeskParam::legato:
-            out[0] = { Row::TRIGOFF, onOff (! on (index)) };
-            return 1;
-        case VeskParam::unisonAmount:
-            out[0] = { Row::UNISON, clampItem (item (index), 0, 5) };
-            return 1;
-        case VeskParam::unisonFat:
-            out[0] = { Row::FATNESS, times (normalised (index), 10.0f) };
-            return 1;
-        case VeskParam::age:
-            out[0] = { Row::AGE, times (normalised (index), 10.0f), normalised (index) };
-            return 1;
-        default:
-            return 0;
+        case FeedTarget::chorusRate: chorus.setRate (write.value); break;
+        case FeedTarget::chorusModel: chorus.setModel (write.value >= 0.5f); break;
+        case FeedTarget::driveAmount: drive.setDrive (write.value); break;
+        case FeedTarget::driveTone: drive.setTone (write.value); break;
+        case FeedTarget::echoSync: echo.setSync (write.value >= 0.5f); break;
+        case FeedTarget::echoDivision: echo.setDivision (static_cast<int> (write.value)); break;
+        case FeedTarget::echoTime: echo.setTime (write.value); break;
+        case FeedTarget::echoFeedback: echo.setFeedback (write.value); break;
+        case FeedTarget::echoEnable: echo.setEnabled (write.value); break;
+        case FeedTarget::springPreDelay: spring.setPreDelay (write.value); break;
+        case FeedTarget::springTone: spring.setTone (write.value); break;
+        case FeedTarget::phaserRate: phaser.getLfo().setRate (write.value); break;
+        case FeedTarget::phaserFeedback: phaser.setFeedback (write.value); break;
+        case FeedTarget::bypass: setBypassed (write.value < 0.5f); break;
+        default: break;
     }
-}
-
-void VeskProcessor::applyDirectWrite (const DirectRowWrite& write) noexcept
-{
-    engine.setParameter (write.row, write.value);
-    if (write.row == Row::AGE)
-        setPulseWidthBounds (write.normalised);
 }
 
 // The oscillators' pulse narrows with age.
@@ -244,7 +194,7 @@ void VeskProcessor::takeLoadRequests() noexcept
 
 void VeskProcessor::drainDirectWrites() noexcept
 {
-    directWrites.drain ([this] (const DirectRowWrite& w) { applyDirectWrite (w); });
+    directWrites.drain ([this] (const DirectRowWrite& w) { applyWrite (w); });
     if (directWrites.takeOverflow())
         resendDirectRowsThatDiffer();
 }
@@ -254,146 +204,59 @@ void VeskProcessor::drainDirectWrites() noexcept
 // restarts the LFO, hold re-sends the pedal).
 void VeskProcessor::resendDirectRowsThatDiffer() noexcept
 {
-    DirectRowWrite writes[directWritesPerParameter];
-    for (int index : directParameters)
+    DirectRowWrite writes[maxWritesPerParameter];
+    for (const auto& parameter : veskParameterTable())
     {
-        const int count = directWritesFor (index, writes);
+        if (parameter.road != ParameterRoad::direct)
+            continue;
+        const int count = writesFor (parameter.index, writes);
         for (int i = 0; i < count; ++i)
         {
             const auto& def = engineParameterDefs[writes[i].row];
             const float wanted = juce::jlimit (def.min, def.max, writes[i].value);
             if (engine.getParameter (writes[i].row) != wanted)
-                applyDirectWrite (writes[i]);
+                applyWrite (writes[i]);
             else if (writes[i].row == Row::AGE)
                 setPulseWidthBounds (writes[i].normalised);
         }
     }
 }
 
-void VeskProcessor::handleParameterChanged (const juce::String& name, float)
+void VeskProcessor::handleParameterChanged (int index, float)
 {
-    if (parameters[VeskParam::bypass] == nullptr)
+    // Silent while the parameters are built (and torn down), and for one in no list yet.
+    if (parameters[VeskParam::bypass] == nullptr || index < 0 || index >= VeskParam::count)
         return;
 
-    for (int index : directParameters)
+    if (veskParameterTable()[static_cast<size_t> (index)].road != ParameterRoad::direct)
     {
-        if (parameters[static_cast<size_t> (index)]->name != name)
-            continue;
-
-        DirectRowWrite writes[directWritesPerParameter];
-        const int count = directWritesFor (index, writes);
-        const bool applied = applyWhileUnprepared ([&] {
-            drainDirectWrites();
-            for (int i = 0; i < count; ++i)
-                applyDirectWrite (writes[i]);
-        });
-        if (! applied)
-            for (int i = 0; i < count; ++i)
-                directWrites.push (writes[i]);
+        parametersChanged.exchange (true);
         return;
     }
 
-    parametersChanged.exchange (true);
+    DirectRowWrite writes[maxWritesPerParameter];
+    const int count = writesFor (index, writes);
+    const bool applied = applyWhileUnprepared ([&] {
+        drainDirectWrites();
+        for (int i = 0; i < count; ++i)
+            applyWrite (writes[i]);
+    });
+    if (! applied)
+        for (int i = 0; i < count; ++i)
+            directWrites.push (writes[i]);
 }
 
 void VeskProcessor::pushAllParameters()
 {
-    auto v = [this] (int i) { return floatParameter (i).getValue(); };
-    auto on = [this] (int i) { return boolParameter (i).get(); };
-    auto item = [this] (int i) { return choiceParameter (i).getIndex(); };
-    auto set = [this] (int row, float value) { engine.setParameter (row, value); };
-
-    engine.dcoLfoDepthScale = on (VeskParam::dcoLfoExtended) ? 1.2f : 0.2f;
-    set (Row::DCOLFO, times (v (VeskParam::dcoLfo), 10.0f));
-    set (Row::DCOPWM, times (v (VeskParam::dcoPwm), 10.0f));
+    DirectRowWrite writes[maxWritesPerParameter];
+    for (const auto& parameter : veskParameterTable())
     {
-        static constexpr float rows[] = { 3.0f, 0.0f, 1.0f, 2.0f }; // ENV2, ENV1, MANUAL, LFO
-        set (Row::DCOMOD, rows[juce::jlimit (0, 3, item (VeskParam::dcoModulation))]);
+        if (parameter.road != ParameterRoad::batched)
+            continue;
+        const int count = writesFor (parameter.index, writes);
+        for (int i = 0; i < count; ++i)
+            applyWrite (writes[i]);
     }
-    set (Row::DCOPULSE, onOff (on (VeskParam::dcoPulse)));
-    set (Row::DCOSAW, onOff (on (VeskParam::dcoSaw)));
-    set (Row::DCOSUB, onOff (on (VeskParam::dcoSub)));
-    set (Row::DCOSUBVOL, times (v (VeskParam::dcoSubVolume), 10.0f));
-    set (Row::SUBDIV, static_cast<float> (juce::jlimit (0, 2, item (VeskParam::dcoSubOctave))));
-    set (Row::DCONOISE, times (v (VeskParam::dcoNoise), 10.0f));
-    set (Row::HPF, times (v (VeskParam::highpass), 3.0f));
-    set (Row::VCFFREQ, times (v (VeskParam::vcfFrequency), 10.0f));
-    set (Row::VCFRES, times (v (VeskParam::vcfResonance), 10.0f));
-    set (Row::VCFMODE, onOff (! on (VeskParam::vcfEnvelopeMode)));
-    set (Row::VCFENV, times (v (VeskParam::vcfEnvelope), 10.0f));
-    set (Row::VCFENVSEL, onOff (on (VeskParam::vcfEnvelopeSource)));
-    set (Row::VCFLFO, times (v (VeskParam::vcfLfo), 10.0f));
-    set (Row::VCFKYBD, times (v (VeskParam::vcfKeyboardTracking), 10.0f));
-    set (Row::VEL2VOL, times (v (VeskParam::velocity), 10.0f));
-    set (Row::VEL2CUT, times (v (VeskParam::vcfVelocity), 10.0f));
-    set (Row::LFODELAY, times (v (VeskParam::lfoDelay), 10.0f));
-    set (Row::LFOSHAPE, static_cast<float> (juce::jlimit (0, 5, item (VeskParam::lfoWave))));
-    if (on (VeskParam::lfoSync))
-    {
-        set (Row::LFOSYNC, 1.0f);
-        set (Row::LFOSTEP, static_cast<float> (syncStepOf (v (VeskParam::lfoRate), numLfoSyncSteps - 1)));
-    }
-    else
-    {
-        set (Row::LFOSYNC, 0.0f);
-        set (Row::LFORATE, times (v (VeskParam::lfoRate), 10.0f));
-    }
-    set (Row::VCAMODE, onOff (! on (VeskParam::vcaMode)));
-    set (Row::VCALEVEL, times (v (VeskParam::vcaLevel), 10.0f));
-    set (Row::ENVA, times (v (VeskParam::env1Attack), 10.0f));
-    set (Row::ENVD, times (v (VeskParam::env1Decay), 10.0f));
-    set (Row::ENVS, times (v (VeskParam::env1Sustain), 10.0f));
-    set (Row::ENVR, times (v (VeskParam::env1Release), 10.0f));
-    set (Row::ENV2A, times (v (VeskParam::env2Attack), 10.0f));
-    set (Row::ENV2D, times (v (VeskParam::env2Decay), 10.0f));
-    set (Row::ENV2S, times (v (VeskParam::env2Sustain), 10.0f));
-    set (Row::ENV2R, times (v (VeskParam::env2Release), 10.0f));
-    set (Row::GLIDEMODE, onOff (on (VeskParam::glideLegato)));
-    set (Row::GLIDERATE, times (v (VeskParam::glide), 10.0f));
-    set (Row::LFOTRIG, onOff (on (VeskParam::lfoTrigger)));
-    set (Row::BENDDCO, times (v (VeskParam::bendDco), 10.0f));
-    set (Row::BENDVCF, times (v (VeskParam::bendVcf), 10.0f));
-    set (Row::MODDCO, times (v (VeskParam::modDco), 10.0f));
-    set (Row::MODVCF, times (v (VeskParam::modVcf), 10.0f));
-    set (Row::VOLUME, times (v (VeskParam::volume), 10.0f));
-    set (Row::TUNE, times (v (VeskParam::tune), 10.0f));
-
-    // Chorus: with both switches off the mode stays, and only the wet amount falls.
-    constexpr float chorusWet = 0.5f;
-    const bool chorusOne = on (VeskParam::chorus1);
-    const bool chorusTwo = on (VeskParam::chorus2);
-    if (chorusOne || chorusTwo)
-    {
-        chorus.setMode (chorusOne && chorusTwo ? 2 : (chorusOne ? 0 : 1));
-        chorusCrossfade.setTargetValue (chorusWet);
-    }
-    else
-    {
-        chorusCrossfade.setTargetValue (0.0f);
-    }
-    chorus.setRate (v (VeskParam::chorusRate));
-    chorus.setModel (on (VeskParam::chorusModel));
-
-    const float driveAmount = v (VeskParam::driveAmount);
-    drive.setDrive (driveAmount * driveAmount);
-    drive.setTone (v (VeskParam::driveTone));
-
-    constexpr float echoFeedbackScale = 1.15f;
-    const float echoRate = v (VeskParam::echoRate);
-    const float echoFeedback = v (VeskParam::echoFeedback);
-    echo.setSync (on (VeskParam::echoSync));
-    echo.setDivision (syncStepOf (echoRate, numEchoSyncSteps - 1));
-    echo.setTime (echoRate);
-    echo.setFeedback (echoFeedbackScale * echoFeedback * echoFeedback);
-    echo.setEnabled (on (VeskParam::echoEnable) ? 1.0f : 0.0f);
-
-    spring.setPreDelay (v (VeskParam::springPreDelay));
-    spring.setTone (v (VeskParam::springTone));
-
-    phaser.setFeedback (v (VeskParam::phaserFeedback) * 1.98f - 0.99f);
-    phaser.getLfo().setRate (floatParameter (VeskParam::phaserRate).value.load());
-
-    setBypassed (! on (VeskParam::bypass));
 }
 
 //==============================================================================

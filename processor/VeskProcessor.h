@@ -61,7 +61,12 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     // --- parameters ----------------------------------------------------------------
-    void handleParameterChanged (const juce::String& name, float value);
+    // Every parameter's change callback: a direct row's writes go to the engine (at once
+    // before the first prepare, through the queue after it), any other change raises the
+    // parameters-changed flag. Any thread, the audio thread included: no lock once
+    // prepared, no allocation.
+    void handleParameterChanged (int index, float value);
+    // Sends every batched parameter's writes, in host order. Audio thread, or prepareToPlay.
     void pushAllParameters();
 
     juce::RangedAudioParameter* getParameterMember (int index) const { return parameters[static_cast<size_t> (index)]; }
@@ -149,8 +154,9 @@ private:
     void timerCallback() override;
 
     // Direct rows: applied at once until the first prepare, queued for the audio thread from then on.
-    int directWritesFor (int parameterIndex, corvel::DirectRowWrite* out) const;
-    void applyDirectWrite (const corvel::DirectRowWrite& write) noexcept;
+    int writesFor (int parameterIndex, corvel::DirectRowWrite* out) const noexcept;
+    // An engine row or a FeedTarget member.
+    void applyWrite (const corvel::DirectRowWrite& write) noexcept;
     void setPulseWidthBounds (float age) noexcept;
     void drainDirectWrites() noexcept;
     void resendDirectRowsThatDiffer() noexcept;

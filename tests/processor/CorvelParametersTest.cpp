@@ -1,5 +1,7 @@
 #include "processor/CorvelParameters.h"
 
+#include "TestParameterHost.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -11,10 +13,10 @@ namespace
 {
 struct CallbackLog
 {
-    std::vector<std::pair<juce::String, float>> calls;
+    std::vector<std::pair<int, float>> calls;
     ParameterChangeCallback callback()
     {
-        return [this] (const juce::String& name, float v) { calls.emplace_back (name, v); };
+        return [this] (int index, float v) { calls.emplace_back (index, v); };
     }
 };
 
@@ -62,19 +64,24 @@ TEST (CorvelParameters, StepCountsAndKinds)
 TEST (CorvelParameters, FloatReportsItsDefaultTwiceWhileBuildingAndEverySetAfter)
 {
     CallbackLog log;
-    CorvelParameterFloat p (pid ("VCF Frequency"), 1.5f, log.callback(), CorvelParameterFloat::Type::percent, { 0.0f, 1.0f });
+    TestParameterHost host;
+    host.addParameter (new CorvelParameterBool (pid ("B"), false, {}, { "off", "on" }));
+    auto* p = new CorvelParameterFloat (pid ("VCF Frequency"), 1.5f, log.callback(),
+                                        CorvelParameterFloat::Type::percent, { 0.0f, 1.0f });
 
-    EXPECT_FLOAT_EQ (p.value.load(), 1.0f) << "a default above 1 is the end of the range";
+    EXPECT_FLOAT_EQ (p->value.load(), 1.0f) << "a default above 1 is the end of the range";
     ASSERT_EQ (log.calls.size(), 2u);
-    EXPECT_EQ (log.calls[0].first, "VCF Frequency");
+    EXPECT_EQ (log.calls[0].first, -1) << "in no list while it is built";
 
-    p.setValue (1.0f); // unchanged: still reported, and no ramp
+    host.addParameter (p);
+    p->setValue (1.0f); // unchanged: still reported, and no ramp
     ASSERT_EQ (log.calls.size(), 3u);
+    EXPECT_EQ (log.calls[2].first, 1) << "its index in the host's list";
     EXPECT_FLOAT_EQ (log.calls[2].second, 1.0f);
 
-    p.plainSmoother.prepare (44100.0, 0.01);
-    p.setValue (1.0f);
-    EXPECT_FALSE (p.plainSmoother.isSmoothing());
+    p->plainSmoother.prepare (44100.0, 0.01);
+    p->setValue (1.0f);
+    EXPECT_FALSE (p->plainSmoother.isSmoothing());
 }
 
 TEST (CorvelParameters, SwitchAndChoiceConstructorsStaySilent)

@@ -196,15 +196,25 @@ TEST (VeskParameterLayout, CallbacksSeeOnlyTheParametersBuiltSoFar)
     TestParameterHost host;
     NoSiblings siblings;
     VeskParameterArray members {};
-    juce::StringArray namesSeenWithBypassMissing;
+    std::vector<int> indexesSeenWithBypassMissing;
     bool bypassSeenAfterBuilt = false;
-    buildVeskParameters (host, [&] (const juce::String& name, float) {
+    buildVeskParameters (host, [&] (int index, float) {
         if (members[VeskParam::bypass] == nullptr)
-            namesSeenWithBypassMissing.addIfNotAlreadyThere (name);
+            indexesSeenWithBypassMissing.push_back (index);
         else
             bypassSeenAfterBuilt = true;
     }, siblings, members);
 
     EXPECT_FALSE (bypassSeenAfterBuilt) << "no callback may find the list complete while it is built";
-    EXPECT_TRUE (namesSeenWithBypassMissing.contains ("LFO Rate"));
+    ASSERT_FALSE (indexesSeenWithBypassMissing.empty()) << "\"LFO Rate\" reports its default while it is built";
+    for (int index : indexesSeenWithBypassMissing)
+        EXPECT_EQ (index, -1) << "a parameter being built is in no list yet";
+
+    // Once built, a change carries the parameter's host index.
+    int reported = -2;
+    TestParameterHost second;
+    VeskParameterArray built {};
+    buildVeskParameters (second, [&] (int index, float) { reported = index; }, siblings, built);
+    built[VeskParam::echoMix]->setValueNotifyingHost (0.25f);
+    EXPECT_EQ (reported, VeskParam::echoMix);
 }
