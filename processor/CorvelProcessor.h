@@ -48,7 +48,7 @@ public:
 
     // Written by the full push (the audio thread, or prepareToPlay), read by the audio thread.
     bool bypassed = false;
-    // Message thread and the host's state calls only.
+    // The message thread and the host's state calls, never the audio thread.
     juce::String currentPresetPath;
     juce::StringArray parameterLockList;
     juce::String parameterLockText;    // the lock list joined with "|"
