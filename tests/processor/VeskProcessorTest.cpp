@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -96,6 +99,40 @@ TEST_F (ProcessorFixture, DirectParametersReachTheEngineWithTheirScaling)
     set (p, VeskParam::age, 1.0f);
     EXPECT_FLOAT_EQ (p.getEngine().pulseWidthMax, 0.47999999f);
     EXPECT_FLOAT_EQ (p.getEngine().pulseWidthMin, 0.03f);
+}
+
+TEST_F (ProcessorFixture, SeventeenParametersReachTheEngineAtOnceAndEveryOtherWaitsForThePush)
+{
+    const std::vector<int> direct = {
+        VeskParam::arpEnable, VeskParam::arpMode, VeskParam::arpRange, VeskParam::arpBarReset,
+        VeskParam::arpVelocity, VeskParam::arpNoteOrder, VeskParam::arpSync, VeskParam::arpRate,
+        VeskParam::hold, VeskParam::lfoTriggerMode, VeskParam::voices, VeskParam::octave,
+        VeskParam::monophonic, VeskParam::legato, VeskParam::unisonAmount, VeskParam::unisonFat, VeskParam::age,
+    };
+
+    // Not prepared: a direct row lands in the engine at once, so the engine shows which road a change took.
+    VeskProcessor p;
+    for (int index = 0; index < VeskParam::count; ++index)
+    {
+        auto* parameter = p.getParameterMember (index);
+        SCOPED_TRACE (parameter->getName (100));
+        std::array<float, numEngineParameters> before {};
+        for (int row = 0; row < numEngineParameters; ++row)
+            before[static_cast<size_t> (row)] = p.getEngine().getParameter (row);
+        p.parametersChanged.exchange (false);
+
+        set (p, index, parameter->getValue() < 0.5f ? 1.0f : 0.0f);
+
+        int rowsChanged = 0;
+        for (int row = 0; row < numEngineParameters; ++row)
+            rowsChanged += p.getEngine().getParameter (row) != before[static_cast<size_t> (row)] ? 1 : 0;
+        const bool isDirect = std::find (direct.begin(), direct.end(), index) != direct.end();
+        EXPECT_EQ (p.parametersChanged.load(), ! isDirect);
+        if (isDirect)
+            EXPECT_GT (rowsChanged, 0);
+        else
+            EXPECT_EQ (rowsChanged, 0) << "a batched parameter waits for the full push";
+    }
 }
 
 TEST_F (ProcessorFixture, ArpeggiatorSyncSelectsItsRateRow)
