@@ -16,7 +16,7 @@ namespace corvel
 
 struct DirectRowWrite
 {
-    int row = 0;
+    int row = 0;             // an engine row, or a FeedTarget after them
     float value = 0.0f;      // in the engine row's own units
     float normalised = 0.0f; // the parameter's value, for writes that set engine fields too
 };

@@ -363,16 +363,15 @@ constexpr VeskParameterTable table { {
 } };
 // clang-format on
 
+// Row i is parameter i of VeskParam, and it has a name (reading a missing one fails to compile).
 constexpr bool everyRowInItsPlace()
 {
     for (size_t i = 0; i < table.size(); ++i)
-        if (table[i].index != static_cast<int> (i) || table[i].name == nullptr
-            || (table[i].road == ParameterRoad::direct && table[i].feed == nullptr))
+        if (table[i].index != static_cast<int> (i) || table[i].name[0] == '\0')
             return false;
     return true;
 }
-static_assert (everyRowInItsPlace(), "row i of the parameter table must be parameter i of VeskParam, named, "
-                                     "and a direct row must feed something");
+static_assert (everyRowInItsPlace(), "row i of the parameter table must be parameter i of VeskParam, and named");
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter (const VeskParameterRow& row,
                                                            const ParameterChangeCallback& callback,

@@ -43,7 +43,6 @@ EffectOrder unpackEffectOrder (juce::uint32 packed) noexcept
     }
     return order;
 }
-
 } // namespace
 
 //==============================================================================
