@@ -3,6 +3,7 @@
 #include "editor/VeskPluginWindow.h"
 #include "processor/GlobalSettings.h"
 #include "processor/VeskProcessor.h"
+#include "widgets/CorvelLookAndFeel.h"
 
 VeskEditor::VeskEditor (VeskProcessor& owner)
     : juce::AudioProcessorEditor (owner),

@@ -1,9 +1,11 @@
 #include "editor/VeskPluginWindow.h"
 
+#include "editor/SharedData.h"
 #include "editor/VeskEditor.h"
 #include "processor/VeskProcessor.h"
 #include "widgets/CorvelKnob.h"
 #include "widgets/CorvelKnobBubbles.h"
+#include "widgets/CorvelLookAndFeel.h"
 
 VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEditor)
     : routingWindow (owner),

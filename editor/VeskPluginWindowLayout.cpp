@@ -1,5 +1,6 @@
 #include "editor/VeskPluginWindow.h"
 
+#include "editor/SharedData.h"
 #include "processor/VeskProcessor.h"
 #include "widgets/CorvelLookAndFeel.h"
 

@@ -1,6 +1,7 @@
 #include "editor/VeskPluginWindow.h"
 
 #include "editor/LowerPanelLayout.h"
+#include "editor/SharedData.h"
 #include "processor/VeskProcessor.h"
 
 // The paged strip below the second row: the KEYS, EXTRA and FX page buttons, the

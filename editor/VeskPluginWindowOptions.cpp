@@ -1,6 +1,7 @@
 #include "editor/VeskPluginWindow.h"
 
 #include "editor/VeskEditor.h"
+#include "notifications/PluginNotifications.h"
 #include "processor/VeskProcessor.h"
 #include "resources/EditorResources.h"
 #include "standalone/CorvelStandaloneFilterWindow.h"

@@ -4,9 +4,12 @@
 #include "editor/VeskPluginWindow.h"
 
 #include "editor/ConfirmDialog.h"
+#include "editor/SharedData.h"
 #include "notifications/NotificationIcons.h"
+#include "notifications/PluginNotifications.h"
 #include "processor/VeskProcessor.h"
 #include "resources/EditorResources.h"
+#include "widgets/CorvelLookAndFeel.h"
 #include "widgets/DesktopLauncher.h"
 
 namespace

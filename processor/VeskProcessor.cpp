@@ -1,7 +1,5 @@
 #include "processor/VeskProcessor.h"
 
-#include "editor/VeskEditor.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,7 +10,6 @@ namespace Row = EngineRow;
 namespace
 {
 const char* const outputBusName = "Output";
-constexpr juce::uint32 comboBoxTextColour = 0xffffac5c;
 constexpr int midiLearnSaveIntervalMs = 250;
 constexpr double fallbackSampleRate = 44100.0;
 constexpr int fallbackBlockSize = 256;
@@ -58,20 +55,16 @@ constexpr int directParameters[] = {
 } // namespace
 
 //==============================================================================
-VeskProcessor::VeskProcessor()
+VeskProcessor::VeskProcessor (ProcessorUiFactory makeUi)
     : juce::AudioProcessor (BusesProperties().withOutput (outputBusName, juce::AudioChannelSet::stereo(), true)),
       CorvelProcessor(),
       requestedEffectOrder (packEffectOrder ({ 0, 1, 2, 3 })),
       midiLearn (*this, juce::File (settings.getMidiLearnFile())),
-      notifications (productDisplayName),
-      sharedData (getSharedDataHolder().getOrCreate())
+      ui (makeUi != nullptr ? makeUi() : nullptr)
 {
     colourSchemes.loadColourSchemes (true);
     setBypassed (false);
     loadGlobalSettings();
-
-    lookAndFeel = std::make_unique<CorvelLookAndFeel>();
-    lookAndFeel->setColour (juce::ComboBox::textColourId, juce::Colour (comboBoxTextColour));
 
     const ParameterChangeCallback callback = [this] (const juce::String& name, float value) {
         handleParameterChanged (name, value);
@@ -82,7 +75,8 @@ VeskProcessor::VeskProcessor()
     midiLearn.load();
 
     loadInitPreset();
-    notifications.start();
+    if (ui != nullptr)
+        ui->start();
 }
 
 VeskProcessor::~VeskProcessor()
@@ -492,7 +486,7 @@ bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* VeskProcessor::createEditor()
 {
-    return new VeskEditor (*this);
+    return ui != nullptr ? ui->createEditor (*this) : nullptr;
 }
 
 //==============================================================================
@@ -949,7 +943,10 @@ void VeskProcessor::pasteSettingsFromText (const juce::String& text)
 void VeskProcessor::loadGlobalSettings()
 {
     corvel::loadGlobalSettings (*this, productSettings,
-                                { [this] (float b, float c) { sharedData->applyBrightnessContrast (b, c, nullptr); },
+                                { [this] (float b, float c) {
+                                      if (ui != nullptr)
+                                          ui->applyBrightnessContrast (b, c);
+                                  },
                                   [this] (bool on) { engine.velocityToFilterEnvelope = on; } });
 }
 
@@ -961,10 +958,4 @@ bool VeskProcessor::saveGlobalSettings()
 void VeskProcessor::timerCallback()
 {
     midiLearn.flushPendingSave();
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VeskProcessor();
 }

@@ -293,7 +293,7 @@ TEST_F (BindingTest, APastedOrRestoredEffectOrderReachesTheOpenStripAndAClickKee
     };
     // A state whose order is the given one, as the host keeps it and as "Copy Preset" writes it.
     const auto stateWithOrder = [] (const corvel::EffectOrder& order) {
-        VeskProcessor other;
+        VeskProcessor other { corvel::makeVeskProcessorUi };
         other.setRequestedEffectOrder (order);
         juce::MemoryBlock state;
         other.getStateInformation (state);

@@ -291,7 +291,7 @@ TEST_F (OptionsMenu, ProductSettingsAreStoredWithTheirEffect)
     EXPECT_EQ (tickedIn (menu, { "Global Settings", "Background Noise" }), juce::StringArray ("Level 6"));
 
     // A new instance starts with what was stored.
-    VeskProcessor next;
+    VeskProcessor next { corvel::makeVeskProcessorUi };
     EXPECT_EQ (next.productSettings.getBackgroundNoise(), 6);
     EXPECT_TRUE (next.productSettings.velocityToVcfEnvelope);
     EXPECT_TRUE (next.getSoftClip());
@@ -338,7 +338,7 @@ TEST_F (OptionsMenu, MakerWideSwitchesUseTheKeysTheyAreReadBackFrom)
 
     {
         // Read back by a new instance (another plug-in, or the next start).
-        VeskProcessor next;
+        VeskProcessor next { corvel::makeVeskProcessorUi };
         EXPECT_TRUE (next.leftHandedMouse);
         EXPECT_TRUE (next.accelerateGui);
     }
@@ -486,7 +486,8 @@ TEST_F (OptionsMenu, AudioSettingsItemOpensTheProgramWindowsDialog)
 
     juce::PropertySet programSettings;
     corvel::CorvelStandaloneFilterWindow program (
-        "TAVO", juce::Colours::black, &programSettings, false, {}, nullptr, {}, {},
+        "TAVO", juce::Colours::black, &programSettings, false, {}, nullptr, {},
+        [] { return std::make_unique<VeskProcessor> (corvel::makeVeskProcessorUi); },
         [] (juce::OwnedArray<juce::AudioIODeviceType>&) {});
     auto* editor = dynamic_cast<VeskEditor*> (program.getPluginHolder()->getProcessor()->getActiveEditor());
     ASSERT_NE (editor, nullptr);

@@ -129,7 +129,7 @@ TEST_F (PluginWindow, AHostRestoreWithTheEditorOpenShowsItsPageAndEnvelopeView)
     auto& window = f.window();
     for (const auto& c : cases)
     {
-        VeskProcessor other;
+        VeskProcessor other { corvel::makeVeskProcessorUi };
         other.page = c.page;
         other.envelopeView = c.view;
         juce::MemoryBlock state;

@@ -97,6 +97,14 @@ TEST_F (ProcessorFixture, DirectParametersReachTheEngineWithTheirScaling)
     EXPECT_FLOAT_EQ (p.getEngine().pulseWidthMin, 0.03f);
 }
 
+TEST_F (ProcessorFixture, MadeWithoutEditorPartsItOffersNoEditor)
+{
+    // A host asking such a processor for its editor gets none rather than a crash.
+    VeskProcessor p;
+    EXPECT_FALSE (p.hasEditor());
+    EXPECT_EQ (p.createEditorIfNeeded(), nullptr);
+}
+
 TEST_F (ProcessorFixture, ArpeggiatorSyncSelectsItsRateRow)
 {
     VeskProcessor p;
