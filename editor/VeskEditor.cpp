@@ -15,8 +15,8 @@ VeskEditor::VeskEditor (VeskProcessor& owner)
     getConstrainer()->setFixedAspectRatio (aspectRatio);
 
     // Truncated, not rounded: 0.75 opens at 900 x 468.
-    setSize (static_cast<int> (processor.windowScale * contentWidth),
-             static_cast<int> (processor.windowScale * contentHeight));
+    setSize (static_cast<int> (processor.editorState.windowScale * contentWidth),
+             static_cast<int> (processor.editorState.windowScale * contentHeight));
     setOpaque (true);
 
     window = std::make_unique<VeskPluginWindow> (processor, *this);
@@ -59,7 +59,7 @@ void VeskEditor::applyScale()
 
     const double scale = juce::jlimit (corvel::minWindowScale, corvel::maxWindowScale,
                                        getWidth() / static_cast<double> (contentWidth));
-    processor.windowScale = scale;
+    processor.editorState.windowScale = scale;
     window->setTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
     window->setBounds (0, 0, window->getWidth(), window->getHeight());
 
@@ -72,7 +72,7 @@ void VeskEditor::timerCallback()
 {
     if (getTimerInterval() == resetDelayMs)
     {
-        processor.windowScale = 1.0;
+        processor.editorState.windowScale = 1.0;
         setBounds (getX(), getY(), contentWidth, contentHeight);
         repaint();
         window->repaint();

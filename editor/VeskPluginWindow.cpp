@@ -35,7 +35,7 @@ VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEdit
     optionsMenu.setLookAndFeel (&corvelLook);
     logoMenu.setLookAndFeel (&corvelLook);
 
-    startTimer (refreshTimerId, processor->uiRefreshIntervalMs);
+    startTimer (refreshTimerId, processor->editorState.uiRefreshIntervalMs);
 
     // Added in this order: the last added lies on top.
     addChildComponent (aboutWindow);
@@ -92,7 +92,7 @@ void VeskPluginWindow::refreshImages()
 
     // The store posts the completion to the message thread, and drops it if this
     // window is gone by then.
-    processor->getSharedData()->applyBrightnessContrast (processor->brightness, processor->contrast, *this,
+    processor->getSharedData()->applyBrightnessContrast (processor->editorState.brightness, processor->editorState.contrast, *this,
                                                          [this] { imagesRefreshed(); });
 }
 

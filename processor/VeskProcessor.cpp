@@ -823,7 +823,7 @@ void VeskProcessor::applySettingsXml (const juce::XmlElement* xml, bool presetMo
     {
         releaseResources();
         EffectOrder order {};
-        SettingsXml::apply (*xml, getParameters(), presetMode, parameterLockList, order);
+        SettingsXml::apply (*xml, getParameters(), presetMode, editorState.parameterLockList, order);
         setRequestedEffectOrder (order);
         echoResetRequested.store (true);
     }
@@ -833,10 +833,10 @@ void VeskProcessor::applySettingsXml (const juce::XmlElement* xml, bool presetMo
 void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto xml = createSettingsXml();
-    xml->setAttribute ("Preset", currentPresetPath);
-    xml->setAttribute ("ParameterLock", parameterLockText);
-    xml->setAttribute ("Envelope", envelopeView.load());
-    xml->setAttribute ("Page", page.load());
+    xml->setAttribute ("Preset", editorState.currentPresetPath);
+    xml->setAttribute ("ParameterLock", editorState.parameterLockText);
+    xml->setAttribute ("Envelope", editorState.envelopeView.load());
+    xml->setAttribute ("Page", editorState.page.load());
     copyXmlToBinary (*xml, destData);
 }
 
@@ -858,18 +858,18 @@ void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    currentPresetPath = xml->getStringAttribute ("Preset");
-    parameterLockList.clear();
-    parameterLockList.addTokens (xml->getStringAttribute ("ParameterLock"), "|", "");
-    parameterLockText = xml->getStringAttribute ("ParameterLock");
-    envelopeView = xml->getIntAttribute ("Envelope", 0);
-    page = xml->getIntAttribute ("Page", 0);
+    editorState.currentPresetPath = xml->getStringAttribute ("Preset");
+    editorState.parameterLockList.clear();
+    editorState.parameterLockList.addTokens (xml->getStringAttribute ("ParameterLock"), "|", "");
+    editorState.parameterLockText = xml->getStringAttribute ("ParameterLock");
+    editorState.envelopeView = xml->getIntAttribute ("Envelope", 0);
+    editorState.page = xml->getIntAttribute ("Page", 0);
     applySettingsXml (xml.get(), false);
 }
 
 void VeskProcessor::loadPresetFile (const juce::String& path)
 {
-    currentPresetPath = path;
+    editorState.currentPresetPath = path;
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return;
     const juce::File file (path);
