@@ -77,8 +77,9 @@ inline constexpr Exception exceptions[] = {
       "editor's keyboard; held only to copy a few events" },
     { "juce::WaitableEvent::", "corvel::DoubleConvolver::process",
       "the spring reverb's tail hand-over: the audio thread wakes the convolution thread and waits for "
-      "the tail job it handed over a tail block earlier (the wait ends with that one job), through the "
-      "framework's waitable event, which takes its mutex for the moment of each signal and wait" },
+      "the tail job it handed over a tail block earlier (the wait ends with that one job, and after "
+      "corvel::Convolver::tailJobWaitLimitMs at the latest), through the framework's waitable event, "
+      "which takes its mutex for the moment of each signal and wait" },
     { "juce::AudioProcessorParameter::sendValueChangedMessageToListeners", "",
       "a parameter set on the audio thread (MIDI learn, host automation) tells its listeners, the host "
       "among them, under the framework's listener locks" },

@@ -140,8 +140,10 @@ TEST_F (GuardFixture, TheRenderingThreadNeitherAllocatesNorLocksNorTouchesFiles)
         orders.push_back (order);
     while (std::next_permutation (order.begin(), order.end()));
 
+    // Each order runs for some blocks; blocks that fall in a load render nothing, so
+    // an order stays until it has run that often (within a bound, for a slow machine).
     constexpr int blocksPerOrder = 8;
-    const int blockCount = static_cast<int> (orders.size()) * blocksPerOrder + 32;
+    constexpr int blockLimit = 20000;
     auto& parameters = p.getParameters();
     std::set<corvel::EffectOrder> ordersRun;
     std::atomic<bool> rendering { true };
@@ -171,7 +173,9 @@ TEST_F (GuardFixture, TheRenderingThreadNeitherAllocatesNorLocksNorTouchesFiles)
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
         midi.ensureSize (8192);
-        for (int b = 0; b < blockCount; ++b)
+        size_t current = 0;
+        int runsOfCurrent = 0;
+        for (int b = 0; b < blockLimit && current < orders.size(); ++b)
         {
             midi.clear();
             if (b % 8 == 0)
@@ -186,7 +190,7 @@ TEST_F (GuardFixture, TheRenderingThreadNeitherAllocatesNorLocksNorTouchesFiles)
             midi.addEvent (juce::MidiMessage::pitchWheel (1, 4096 + b), 130);
             if (b % 64 == 32) // a learn the next controller completes
                 learn.armedParameter.store (VeskParam::unisonFat);
-            p.setRequestedEffectOrder (orders[static_cast<size_t> (b / blocksPerOrder) % orders.size()]);
+            p.setRequestedEffectOrder (orders[current]);
 
             // The first blocks run unwatched, as a host's first callbacks after a prepare.
             const bool watched = b >= 16;
@@ -202,7 +206,15 @@ TEST_F (GuardFixture, TheRenderingThreadNeitherAllocatesNorLocksNorTouchesFiles)
             }
             p.processBlock (buffer, midi);
             realtime_guard::armed = false;
-            ordersRun.insert (p.getEffectOrderInUse());
+            if (watched && p.getEffectOrderInUse() == orders[current])
+            {
+                ordersRun.insert (orders[current]);
+                if (++runsOfCurrent == blocksPerOrder)
+                {
+                    ++current;
+                    runsOfCurrent = 0;
+                }
+            }
         }
         rendering.store (false);
     });
