@@ -4,9 +4,10 @@
 // fields it reads and writes, gathered with the rule for each. The audio thread
 // never touches any of them.
 //
-// Saved in the host state (getStateInformation), under the names in quotes, and
-// set again by setStateInformation; presets and pastes leave them alone.
-// Machine settings come from the settings files when the processor is built
+// The host state (getStateInformation) saves the two host-state groups under the names in
+// quotes and setStateInformation sets them again; a preset load sets only the
+// preset path, and the lock list keeps the locked parameters out of a preset load.
+// The machine settings come from the settings files when the processor is built
 // (loadGlobalSettings) and go back when the editor changes one (saveGlobalSettings).
 
 #include <juce_core/juce_core.h>
@@ -26,7 +27,7 @@ struct EditorState
 
     // --- host state; the message thread and the host's state calls, which hosts
     // make one at a time with the message thread's work.
-    juce::String currentPresetPath;       // "Preset": the last preset loaded or saved
+    juce::String currentPresetPath;       // "Preset": the preset the top bar shows
     juce::StringArray parameterLockList;  // display names of the locked parameters
     juce::String parameterLockText;       // "ParameterLock": the list joined with "|"
 
@@ -34,9 +35,9 @@ struct EditorState
     double windowScale = 1.0;             // "WindowSize", 0.5 to 2
     float brightness = 0.0f;              // "Brightness", -0.5 to 0.5, of every image
     float contrast = 0.0f;                // "Contrast", -0.5 to 0.5
-    int uiRefreshIntervalMs = 55;         // the editor's refresh tick
-    bool leftHandedMouse = false;
-    bool accelerateGui = false;
+    int uiRefreshIntervalMs = 55;         // the editor's refresh tick; no setting changes it
+    bool leftHandedMouse = false;         // "VL-LHMouse", in the maker-wide file
+    bool accelerateGui = false;           // "VL-AccelerateGUI", in the maker-wide file
 
     // --- message thread only; kept while the editor closes and opens, not saved.
     // The enables the effects master switched off, to switch back on: drive,
