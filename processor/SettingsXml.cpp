@@ -1,9 +1,11 @@
 #include "processor/SettingsXml.h"
 
+#include "processor/CheckedText.h"
 #include "processor/CorvelParameters.h"
 #include "processor/CorvelSettings.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace corvel::SettingsXml
 {
@@ -80,7 +82,7 @@ void apply (const juce::XmlElement& xml, const juce::Array<juce::AudioProcessorP
         }
         else if (xml.hasAttribute (id))
         {
-            value = xml.getDoubleAttribute (id);
+            value = readCheckedDoubleAttribute (xml, id);
         }
         if (! std::isfinite (value))
             value = parameter->getDefaultValue();
@@ -98,7 +100,7 @@ std::unique_ptr<juce::XmlElement> parseBounded (const juce::String& text)
 {
     // The parser recurses per nesting level: the scan refuses deep text before it
     // gets there, "/>" hidden in values or text included.
-    if (text.isEmpty() || text.getNumBytesAsUTF8() > static_cast<size_t> (maximumTextBytes))
+    if (text.isEmpty() || std::strlen (text.toRawUTF8()) > static_cast<size_t> (maximumTextBytes))
         return nullptr;
     return CorvelSettings::parseXmlTextBounded (text, maximumDepth);
 }

@@ -1,5 +1,6 @@
 #include "widgets/CorvelKnob.h"
 
+#include "processor/CheckedText.h"
 #include "widgets/CorvelLookAndFeel.h"
 
 #include "widgets/CorvelKnobBubbles.h"
@@ -258,7 +259,7 @@ std::optional<float> CorvelKnob::parseTypedValue (const juce::String& text) cons
 {
     // The number reader takes "nan" and "inf" (which the range would turn into an
     // end of it): such a text changes nothing.
-    if (! std::isfinite (text.getDoubleValue()))
+    if (! std::isfinite (readCheckedDouble (text)))
         return std::nullopt;
     const auto value = getValueForText (text);
     if (! std::isfinite (value))
@@ -388,7 +389,7 @@ bool CorvelKnob::isKnobAndParentEnabled() const
 void CorvelKnob::mouseDown (const juce::MouseEvent& e)
 {
     interacting = true;
-    const auto m = getModifiers();
+    const auto m = getModifiers (e);
 
     if (m.isAltDown())
     {
@@ -436,7 +437,7 @@ void CorvelKnob::mouseDrag (const juce::MouseEvent& e)
         updateValueLabel();
     else if (displayMode == PopupBubble)
         showPopupDisplay (true);
-    else if (displayMode == BubbleKnob && ! getModifiers().isShiftDown())
+    else if (displayMode == BubbleKnob && ! e.mods.isShiftDown())
     {
         if (editBubble != nullptr)
             editBubble->hideAfter (editBubbleOnDragMs);
@@ -570,8 +571,9 @@ void CorvelKnob::labelTextChanged (juce::Label*)
     updateValueLabel();
 }
 
-void CorvelKnob::editorShown (juce::Label*, juce::TextEditor&)
+void CorvelKnob::editorShown (juce::Label*, juce::TextEditor& editor)
 {
+    selectAllForTyping (editor);
     valueLabel.setTopLeftPosition (getWidth() / 2 - 35, valueLabel.getY());
 }
 

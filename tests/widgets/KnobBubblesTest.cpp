@@ -24,7 +24,6 @@ struct BubbleTest : GuiTest
 
     void press (ModifierKeys mods = ModifierKeys (ModifierKeys::leftButtonModifier))
     {
-        ScopedModifiersOverride held (mods);
         knob.mouseDown (mouseEventFor (knob, { 20.0f, 20.0f }, mods));
     }
     void release() { knob.mouseUp (mouseEventFor (knob, { 20.0f, 20.0f })); }
@@ -177,8 +176,7 @@ TEST_F (BubbleTest, ShowingDuringAFadeOutMakesTheBubbleVisible)
     const auto hiddenAt = juce::Time::getMillisecondCounter();
     ASSERT_GT (edit->getAlpha(), 0.9f);
 
-    ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier));
-    knob.mouseDown (mouseEventFor (knob));
+    knob.mouseDown (mouseEventFor (knob, {}, ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier)));
     knob.mouseUp (mouseEventFor (knob));
     EXPECT_TRUE (edit->isVisible()) << "a Shift-click within the fade shows the bubble again";
     EXPECT_TRUE (runMessageLoopUntil ([&] { return edit->getAlpha() >= 0.94f; }));
@@ -195,8 +193,7 @@ TEST_F (BubbleTest, PopupBubbleGoesAwayAndComesBackNew)
     popupKnob.setup (host.level, makeFilmStrip (129, 80, 80), 129, 200, 50, juce::Slider::RotaryHorizontalVerticalDrag);
     popupKnob.setImageScale (2);
 
-    ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier));
-    popupKnob.mouseDown (mouseEventFor (popupKnob));
+    popupKnob.mouseDown (mouseEventFor (popupKnob, {}, ModifierKeys (ModifierKeys::leftButtonModifier)));
     auto* popup = popupKnob.getPopupDisplay();
     ASSERT_NE (popup, nullptr);
     EXPECT_EQ (popup->getParentComponent(), &panel);
@@ -207,4 +204,31 @@ TEST_F (BubbleTest, PopupBubbleGoesAwayAndComesBackNew)
     popupKnob.mouseDown (mouseEventFor (popupKnob));
     EXPECT_NE (popupKnob.getPopupDisplay(), nullptr) << "a later press makes a new one";
     popupKnob.mouseUp (mouseEventFor (popupKnob));
+}
+
+TEST_F (BubbleTest, TypedEntryOpensWithTheValueSelectedAndTheCaretAtItsEnd)
+{
+    panel.addToDesktop (0); // the editors as on screen
+    panel.setVisible (true);
+    const auto selectedWithCaretAtEnd = [] (juce::TextEditor& editor)
+    {
+        const int length = editor.getTotalNumChars();
+        return length > 0 && editor.getHighlightedRegion() == juce::Range<int> (0, length) && editor.getCaretPosition() == length;
+    };
+
+    knob.showEditValueBubble();
+    auto& editor = knob.getEditBubble()->getTextEditor();
+    EXPECT_TRUE (selectedWithCaretAtEnd (editor)) << "caret " << editor.getCaretPosition();
+    typeAndReturn (*knob.getEditBubble(), "40%");
+    EXPECT_TRUE (selectedWithCaretAtEnd (editor)) << "after Return, caret " << editor.getCaretPosition();
+
+    // The value label's own editor (a knob showing its value below) opens alike.
+    CorvelKnob labelled;
+    panel.addAndMakeVisible (labelled);
+    labelled.setup (host.level, makeFilmStrip (129, 80, 80), 129, 200, 50, juce::Slider::RotaryHorizontalVerticalDrag);
+    labelled.getValueLabel().showEditor();
+    auto* labelEditor = labelled.getValueLabel().getCurrentTextEditor();
+    ASSERT_NE (labelEditor, nullptr);
+    EXPECT_TRUE (selectedWithCaretAtEnd (*labelEditor)) << "caret " << labelEditor->getCaretPosition();
+    labelled.getValueLabel().hideEditor (true);
 }
