@@ -9,7 +9,8 @@ pkg_check_modules(TAVO_SYS_BASE REQUIRED IMPORTED_TARGET libcurl flac vorbis vor
 pkg_check_modules(TAVO_SYS_GUI REQUIRED IMPORTED_TARGET libpng libjpeg freetype2 fontconfig alsa gl)
 find_package(Threads REQUIRED)
 
-set(TAVO_JUCE_MODULES_DIR "/usr/share/juce/modules")
+# Debian's modules with our patches applied (JucePatches.cmake sets TAVO_JUCE_MODULES_DIR).
+include("${CMAKE_CURRENT_LIST_DIR}/JucePatches.cmake")
 set(TAVO_JUCE_BASE_MODULES juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats juce_dsp)
 set(TAVO_JUCE_GUI_MODULES juce_graphics juce_gui_basics juce_gui_extra juce_opengl juce_audio_devices
                           juce_audio_processors juce_audio_utils)
