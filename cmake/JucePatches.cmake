@@ -87,6 +87,15 @@ foreach(m IN LISTS _tavo_upstream_modules)
     endif()
 endforeach()
 
+# A removed patch leaves files older than the objects built from them, which the build
+# tool would keep: JUCE's sources carry the patches' fingerprint on their command line,
+# so a change of patches compiles them again.
+string(SHA256 _tavo_patches_id "${_tavo_patch_fingerprint}")
+string(SUBSTRING "${_tavo_patches_id}" 0 16 TAVO_JUCE_PATCHES_ID)
+function(tavo_juce_sources_follow_patches target)
+    target_compile_definitions(${target} PRIVATE TAVO_JUCE_PATCHES=${TAVO_JUCE_PATCHES_ID})
+endfunction()
+
 # JUCE's package made its module targets with Debian's paths: point them at this folder.
 get_property(_tavo_dir_targets DIRECTORY "${PROJECT_SOURCE_DIR}" PROPERTY BUILDSYSTEM_TARGETS)
 foreach(t IN LISTS _tavo_dir_targets)
@@ -102,4 +111,8 @@ foreach(t IN LISTS _tavo_dir_targets)
             set_target_properties(${t} PROPERTIES ${prop} "${value}")
         endif()
     endforeach()
+    get_target_property(sources ${t} INTERFACE_SOURCES)
+    if(sources)
+        set_property(TARGET ${t} APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS TAVO_JUCE_PATCHES=${TAVO_JUCE_PATCHES_ID})
+    endif()
 endforeach()
