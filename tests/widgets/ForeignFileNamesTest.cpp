@@ -37,7 +37,7 @@ const NameCase fileNames[] = {
 };
 
 // A folder from a Latin-1 system and a link to it under a name of ours.
-const char* const latin1Folder = "Voil\xe0 Pads";
+const char* const latin1Folder = "Voil\xe0 Brass Ensemble";
 const char* const linkToLatin1Folder = "Linked Pads";
 
 std::string bytesOf (const juce::File& folder, const char* name)
@@ -67,7 +67,7 @@ protected:
         for (const auto& name : fileNames)
             makeFile (folder, name.bytes);
         ASSERT_EQ (::mkdir (bytesOf (folder, latin1Folder).c_str(), 0755), 0);
-        makeFile (folder, "Voil\xe0 Pads/Pad.vlp");
+        makeFile (folder, "Voil\xe0 Brass Ensemble/Pad.vlp");
         ASSERT_EQ (::symlink (bytesOf (folder, latin1Folder).c_str(), bytesOf (folder, linkToLatin1Folder).c_str()), 0);
     }
 
@@ -116,12 +116,15 @@ TEST_F (ForeignFileNamesTest, ThePresetMenuListsTheValidPresetsOnly)
 {
     ComboboxSubmenu chooser;
     chooser.rebuildMenu (false);
-    // The link leads to a folder no String can name, so it is left out too.
-    EXPECT_EQ (describeMenu (chooser.getMenu()), "Brass [1]\n"
-                                                 "Caf\xc3\xa9 Lead [2]\n"
+    // The link leads to a folder no String can name: it is listed under its own name.
+    EXPECT_EQ (describeMenu (chooser.getMenu()), "Linked Pads >\n"
+                                                 "  Pad [1]\n"
+                                                 "Brass [2]\n"
+                                                 "Caf\xc3\xa9 Lead [3]\n"
                                                  "---\n"
                                                  "Open presets folder [99999]\n");
-    const juce::StringArray expectedPaths { folder.getChildFile ("Brass.vlp").getFullPathName(),
+    const juce::StringArray expectedPaths { folder.getChildFile ("Linked Pads/Pad.vlp").getFullPathName(),
+                                            folder.getChildFile ("Brass.vlp").getFullPathName(),
                                             folder.getChildFile (juce::String::fromUTF8 ("Caf\xc3\xa9 Lead.vlp"))
                                                 .getFullPathName() };
     EXPECT_EQ (chooser.getPresetPaths().joinIntoString ("\n"), expectedPaths.joinIntoString ("\n"));
