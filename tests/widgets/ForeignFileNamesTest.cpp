@@ -55,6 +55,25 @@ void makeFile (const juce::File& folder, const char* name)
     ::close (fd);
 }
 
+// Works in the folder named by those bytes while it lives.
+struct ScopedWorkingFolder
+{
+    explicit ScopedWorkingFolder (const std::string& path)
+    {
+        entered = previous >= 0 && ::chdir (path.c_str()) == 0;
+    }
+    ~ScopedWorkingFolder()
+    {
+        if (previous >= 0)
+        {
+            EXPECT_EQ (::fchdir (previous), 0);
+            ::close (previous);
+        }
+    }
+    const int previous = ::open (".", O_RDONLY | O_DIRECTORY);
+    bool entered = false;
+};
+
 class ForeignFileNamesTest : public GuiTest
 {
 protected:
@@ -143,4 +162,18 @@ TEST_F (ForeignFileNamesTest, TheImportChoosersContentsListListsTheValidNamesOnl
         names.add (list.getFile (i).getFileName());
     EXPECT_EQ (sorted (names), sorted (expectedNames()));
     thread.stopThread (5000);
+}
+
+// A program started from a folder of a Latin-1 system: it has no working folder, as
+// when the system can't say which, and the file browser opens without a start folder.
+TEST_F (ForeignFileNamesTest, AWorkingFolderThatIsntUtf8IsNoneAndTheFileBrowserStillOpens)
+{
+    const ScopedWorkingFolder inside (bytesOf (folder, latin1Folder));
+    ASSERT_TRUE (inside.entered);
+    EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), juce::File());
+
+    const juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode
+                                                  | juce::FileBrowserComponent::canSelectFiles,
+                                              juce::File(), nullptr, nullptr);
+    EXPECT_EQ (browser.getRoot(), juce::File());
 }
