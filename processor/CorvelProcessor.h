@@ -2,11 +2,12 @@
 
 // The in-house framework's base for audio processors: the on/off switch, the MIDI
 // channel filter, the prepared rate and block size with a two-channel render buffer,
-// the preset path and lock list, the machine settings the editor reads, and its own
-// settings-file accessor. juce::AudioProcessor is a virtual base: the most derived
+// the editor's state (preset path, lock list, page, machine settings the editor reads),
+// and its own settings-file accessor. juce::AudioProcessor is a virtual base: the most derived
 // class constructs it with its own buses.
 
 #include "processor/CorvelSettings.h"
+#include "processor/EditorState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -46,28 +47,26 @@ public:
     int getMidiChannel() const noexcept { return midiChannel.load (std::memory_order_relaxed); }
     void setMidiChannel (int channel) noexcept { midiChannel.store (channel, std::memory_order_relaxed); }
 
+    // Written by the full push (the audio thread, or prepareToPlay), read by the audio thread.
     bool bypassed = false;
-    juce::String currentPresetPath;
-    double windowScale = 1.0;
-    float brightness = 0.0f;
-    float contrast = 0.0f;
+    // Everything the editor reads and writes here besides the parameters, each field
+    // with its thread rule.
+    EditorState editorState;
+    CorvelSettings settings;
+    // Written by prepareToPlay, read by the audio thread.
     bool midiChannelFilterOn = false;  // true only in the standalone program
-    juce::StringArray parameterLockList;
-    juce::String parameterLockText;    // the lock list joined with "|"
     double sampleRate = 44100.0;
     int blockSize = 256;
     juce::AudioBuffer<float> monoRenderBuffer;
+    // Any thread raises it when a parameter of the full push changes; the audio thread takes it.
     std::atomic<bool> parametersChanged { false };
-    int uiRefreshIntervalMs = 55;
-    bool leftHandedMouse = false;
-    bool accelerateGui = false;
-    CorvelSettings settings;
 
 private:
+    // Any thread writes these; the audio thread reads them at its next block.
     std::atomic<bool> allNotesOffRequested { false };
     std::atomic<bool> softClip { true };  // the settings load replaces this before any block runs
     std::atomic<int> midiChannel { -1 };
-    juce::MidiBuffer midiFilterScratch;
+    juce::MidiBuffer midiFilterScratch; // audio thread only (and prepareToPlay)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvelProcessor)
 };

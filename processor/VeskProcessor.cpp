@@ -1,7 +1,5 @@
 #include "processor/VeskProcessor.h"
 
-#include "editor/VeskEditor.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,7 +10,6 @@ namespace Row = EngineRow;
 namespace
 {
 const char* const outputBusName = "Output";
-constexpr juce::uint32 comboBoxTextColour = 0xffffac5c;
 constexpr int midiLearnSaveIntervalMs = 250;
 constexpr double fallbackSampleRate = 44100.0;
 constexpr int fallbackBlockSize = 256;
@@ -58,20 +55,16 @@ constexpr int directParameters[] = {
 } // namespace
 
 //==============================================================================
-VeskProcessor::VeskProcessor()
+VeskProcessor::VeskProcessor (ProcessorUiFactory makeUi)
     : juce::AudioProcessor (BusesProperties().withOutput (outputBusName, juce::AudioChannelSet::stereo(), true)),
       CorvelProcessor(),
       requestedEffectOrder (packEffectOrder ({ 0, 1, 2, 3 })),
       midiLearn (*this, juce::File (settings.getMidiLearnFile())),
-      notifications (productDisplayName),
-      sharedData (getSharedDataHolder().getOrCreate())
+      ui (makeUi != nullptr ? makeUi() : nullptr)
 {
     colourSchemes.loadColourSchemes (true);
     setBypassed (false);
     loadGlobalSettings();
-
-    lookAndFeel = std::make_unique<CorvelLookAndFeel>();
-    lookAndFeel->setColour (juce::ComboBox::textColourId, juce::Colour (comboBoxTextColour));
 
     const ParameterChangeCallback callback = [this] (const juce::String& name, float value) {
         handleParameterChanged (name, value);
@@ -82,7 +75,8 @@ VeskProcessor::VeskProcessor()
     midiLearn.load();
 
     loadInitPreset();
-    notifications.start();
+    if (ui != nullptr)
+        ui->start();
 }
 
 VeskProcessor::~VeskProcessor()
@@ -221,9 +215,25 @@ void VeskProcessor::setPulseWidthBounds (float age) noexcept
     engine.pulseWidthMin = 0.04f - 0.01f * age;
 }
 
-bool VeskProcessor::audioCanRun() const noexcept
+template <typename Apply>
+bool VeskProcessor::applyWhileUnprepared (Apply&& apply)
 {
-    return prepared.load() && ! isSuspended();
+    if (prepared.load())
+        return false;
+    const juce::ScopedLock lock (offlineApplyLock);
+    // Checked again under the lock: a prepare that finished meanwhile hands the engine to the audio thread.
+    if (prepared.load())
+        return false;
+    apply();
+    return true;
+}
+
+void VeskProcessor::takeLoadRequests() noexcept
+{
+    if (voicesCutRequested.exchange (false))
+        engine.allNotesOff (true);
+    if (echoResetRequested.exchange (false))
+        echo.reset();
 }
 
 void VeskProcessor::drainDirectWrites() noexcept
@@ -266,18 +276,14 @@ void VeskProcessor::handleParameterChanged (const juce::String& name, float)
 
         DirectRowWrite writes[directWritesPerParameter];
         const int count = directWritesFor (index, writes);
-        if (audioCanRun())
-        {
-            for (int i = 0; i < count; ++i)
-                directWrites.push (writes[i]);
-        }
-        else
-        {
-            const juce::ScopedLock lock (offlineApplyLock);
+        const bool applied = applyWhileUnprepared ([&] {
             drainDirectWrites();
             for (int i = 0; i < count; ++i)
                 applyDirectWrite (writes[i]);
-        }
+        });
+        if (! applied)
+            for (int i = 0; i < count; ++i)
+                directWrites.push (writes[i]);
         return;
     }
 
@@ -387,7 +393,8 @@ void VeskProcessor::pushAllParameters()
 //==============================================================================
 void VeskProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    // Parameter changes from other threads wait until the engine is prepared.
+    // Writers on other threads that find the processor unprepared wait for this
+    // prepare; from its end on, they leave their writes to the audio thread.
     const juce::ScopedLock lock (offlineApplyLock);
     const double rate = (newSampleRate > 0.0 && std::isfinite (newSampleRate)) ? newSampleRate : fallbackSampleRate;
     sampleRate = rate;
@@ -430,6 +437,10 @@ void VeskProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     blockMidi.ensureSize (midiBytesPerBlock);
     chunkMidi.ensureSize (midiBytesPerBlock);
 
+    // What a load asked of the next block, this prepare has just done.
+    voicesCutRequested.store (false);
+    echoResetRequested.store (false);
+    directRowsResyncRequested.store (false);
     drainDirectWrites();
     pushAllParameters();
     reset();
@@ -453,7 +464,15 @@ void VeskProcessor::reset()
 
 void VeskProcessor::releaseResources()
 {
-    engine.allNotesOff (true);
+    if (applyWhileUnprepared ([this] { engine.allNotesOff (true); }))
+        return;
+    // A load may run while the host keeps rendering on its own thread: the first
+    // block after the load silences the voices. Outside a load the host calls this
+    // between blocks, or once no block comes any more, so the engine is reset here.
+    if (loadsRunning.load() > 0)
+        voicesCutRequested.store (true);
+    else
+        engine.allNotesOff (true);
 }
 
 bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -467,7 +486,7 @@ bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* VeskProcessor::createEditor()
 {
-    return new VeskEditor (*this);
+    return ui != nullptr ? ui->createEditor (*this) : nullptr;
 }
 
 //==============================================================================
@@ -524,9 +543,21 @@ void VeskProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         return;
     }
 
+    // Silence while a load runs, also for a host that renders through the
+    // framework's suspension; the load's writes wait for the block after it.
+    if (loadsRunning.load() > 0)
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
     const juce::ScopedNoDenormals noDenormals;
 
+    takeLoadRequests();
     drainDirectWrites();
+    if (directRowsResyncRequested.exchange (false))
+        resendDirectRowsThatDiffer();
     if (parametersChanged.exchange (false))
         pushAllParameters();
 
@@ -773,14 +804,28 @@ std::unique_ptr<juce::XmlElement> VeskProcessor::createSettingsXml() const
 
 void VeskProcessor::applySettingsXml (const juce::XmlElement* xml, bool presetMode)
 {
+    // Counts the loads running on any thread. The block after the last one ends
+    // brings every direct row in line with the parameters, whatever order the
+    // load's and the host's writes reached the queue in.
+    struct LoadScope
+    {
+        explicit LoadScope (VeskProcessor& p) : owner (p) { owner.loadsRunning.fetch_add (1); }
+        ~LoadScope()
+        {
+            owner.directRowsResyncRequested.store (true);
+            owner.loadsRunning.fetch_sub (1);
+        }
+        VeskProcessor& owner;
+    } loading { *this };
+
     suspendProcessing (true);
     if (xml != nullptr && SettingsXml::hasSettingsTag (*xml))
     {
         releaseResources();
         EffectOrder order {};
-        SettingsXml::apply (*xml, getParameters(), presetMode, parameterLockList, order);
+        SettingsXml::apply (*xml, getParameters(), presetMode, editorState.parameterLockList, order);
         setRequestedEffectOrder (order);
-        echo.reset();
+        echoResetRequested.store (true);
     }
     suspendProcessing (false);
 }
@@ -788,10 +833,10 @@ void VeskProcessor::applySettingsXml (const juce::XmlElement* xml, bool presetMo
 void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto xml = createSettingsXml();
-    xml->setAttribute ("Preset", currentPresetPath);
-    xml->setAttribute ("ParameterLock", parameterLockText);
-    xml->setAttribute ("Envelope", envelopeView.load());
-    xml->setAttribute ("Page", page.load());
+    xml->setAttribute ("Preset", editorState.currentPresetPath);
+    xml->setAttribute ("ParameterLock", editorState.parameterLockText);
+    xml->setAttribute ("Envelope", editorState.envelopeView.load());
+    xml->setAttribute ("Page", editorState.page.load());
     copyXmlToBinary (*xml, destData);
 }
 
@@ -813,18 +858,18 @@ void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    currentPresetPath = xml->getStringAttribute ("Preset");
-    parameterLockList.clear();
-    parameterLockList.addTokens (xml->getStringAttribute ("ParameterLock"), "|", "");
-    parameterLockText = xml->getStringAttribute ("ParameterLock");
-    envelopeView = xml->getIntAttribute ("Envelope", 0);
-    page = xml->getIntAttribute ("Page", 0);
+    editorState.currentPresetPath = xml->getStringAttribute ("Preset");
+    editorState.parameterLockList.clear();
+    editorState.parameterLockList.addTokens (xml->getStringAttribute ("ParameterLock"), "|", "");
+    editorState.parameterLockText = xml->getStringAttribute ("ParameterLock");
+    editorState.envelopeView = xml->getIntAttribute ("Envelope", 0);
+    editorState.page = xml->getIntAttribute ("Page", 0);
     applySettingsXml (xml.get(), false);
 }
 
 void VeskProcessor::loadPresetFile (const juce::String& path)
 {
-    currentPresetPath = path;
+    editorState.currentPresetPath = path;
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return;
     const juce::File file (path);
@@ -898,7 +943,10 @@ void VeskProcessor::pasteSettingsFromText (const juce::String& text)
 void VeskProcessor::loadGlobalSettings()
 {
     corvel::loadGlobalSettings (*this, productSettings,
-                                { [this] (float b, float c) { sharedData->applyBrightnessContrast (b, c, nullptr); },
+                                { [this] (float b, float c) {
+                                      if (ui != nullptr)
+                                          ui->applyBrightnessContrast (b, c);
+                                  },
                                   [this] (bool on) { engine.velocityToFilterEnvelope = on; } });
 }
 
@@ -910,10 +958,4 @@ bool VeskProcessor::saveGlobalSettings()
 void VeskProcessor::timerCallback()
 {
     midiLearn.flushPendingSave();
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VeskProcessor();
 }

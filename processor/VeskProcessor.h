@@ -4,7 +4,6 @@
 // the effects, the per-block audio path, host state, presets, clipboard and MIDI
 // learn. One instance per plug-in instance (or per standalone program).
 
-#include "editor/SharedData.h"
 #include "effects/BbdChorus.h"
 #include "effects/DriveEffect.h"
 #include "effects/EchoEffect.h"
@@ -12,15 +11,14 @@
 #include "effects/PinkNoiseGenerator.h"
 #include "effects/SpringReverb.h"
 #include "engine/vesk.h"
-#include "notifications/PluginNotifications.h"
 #include "processor/CorvelProcessor.h"
 #include "processor/DirectParameterQueue.h"
 #include "processor/GlobalSettings.h"
 #include "processor/MidiLearnMap.h"
+#include "processor/ProcessorUi.h"
 #include "processor/SectionColourSchemes.h"
 #include "processor/SettingsXml.h"
 #include "processor/VeskParameterLayout.h"
-#include "widgets/CorvelLookAndFeel.h"
 
 #include <array>
 #include <atomic>
@@ -31,7 +29,8 @@ class VeskProcessor : public corvel::CorvelProcessor,
                       private juce::Timer
 {
 public:
-    VeskProcessor();
+    // With no factory the processor has no editor, look-and-feel, image store or notices.
+    explicit VeskProcessor (corvel::ProcessorUiFactory makeUi = nullptr);
     ~VeskProcessor() override;
 
     // --- host answers --------------------------------------------------------------
@@ -45,7 +44,7 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return ui != nullptr; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
@@ -120,23 +119,17 @@ public:
     PhaserEffect& getPhaser() noexcept { return phaser; }
     SpringReverb& getSpringReverb() noexcept { return spring; }
     corvel::MidiLearnMap& getMidiLearn() noexcept { return midiLearn; }
+    // The editor parts; only on a processor made with them (hasEditor()).
     // The update notices this instance fetched; the editor reads copies of its items.
-    corvel::PluginNotifications& getNotifications() noexcept { return notifications; }
-    corvel::CorvelLookAndFeel& getLookAndFeel() noexcept { return *lookAndFeel; }
-    const std::shared_ptr<corvel::SharedData>& getSharedData() const noexcept { return sharedData; }
+    corvel::PluginNotifications& getNotifications() noexcept { return ui->getNotifications(); }
+    corvel::CorvelLookAndFeel& getLookAndFeel() noexcept { return ui->getLookAndFeel(); }
+    const std::shared_ptr<corvel::SharedData>& getSharedData() const noexcept { return ui->getSharedData(); }
     const LinearSmoother& getChorusCrossfade() const noexcept { return chorusCrossfade; }
 
     // Fixed sequences for every noise source of the post chain (hiss, chorus noise,
     // echo, phaser), so that two runs render the same samples. Not while rendering.
     void setNoiseSeeds (juce::int64 seed) noexcept;
 
-    // The editor's page (0 KEYS, 1, 2) and envelope view: a host may restore them from
-    // its own thread while the editor's tick reads them.
-    std::atomic<int> page { 0 };
-    std::atomic<int> envelopeView { 0 };
-    // The enables the effects master switched off, to switch back on: drive, phaser,
-    // echo, spring. Kept while the editor closes and opens; not saved.
-    std::array<bool, 4> storedEffectEnables {};
     corvel::SectionColourSchemes colourSchemes { settings };
     corvel::ProductSettingsFields productSettings;
 
@@ -148,13 +141,17 @@ private:
     std::optional<float> findParameterValue (const juce::String& displayName) const override;
     void timerCallback() override;
 
-    // Direct rows: queued while audio may run, applied at once while it cannot.
+    // Direct rows: applied at once until the first prepare, queued for the audio thread from then on.
     int directWritesFor (int parameterIndex, corvel::DirectRowWrite* out) const;
     void applyDirectWrite (const corvel::DirectRowWrite& write) noexcept;
     void setPulseWidthBounds (float age) noexcept;
     void drainDirectWrites() noexcept;
     void resendDirectRowsThatDiffer() noexcept;
-    bool audioCanRun() const noexcept;
+    // Before the first prepare no block renders: runs apply under offlineApplyLock and
+    // returns true. From the first prepare on returns false and leaves the engine alone.
+    template <typename Apply>
+    bool applyWhileUnprepared (Apply&& apply);
+    void takeLoadRequests() noexcept;
 
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
     void renderChunk (float* left, float* right, int numSamples, const juce::MidiBuffer& chunkMidi);
@@ -183,26 +180,46 @@ private:
     SpringReverb spring;
     PhaserEffect phaser;
 
+    // --- state shared between threads ----------------------------------------------
+    // One writer for the engine and the effects: until the first prepare, whichever
+    // thread holds offlineApplyLock (no block renders then); from the first prepare on,
+    // the thread that renders, and prepareToPlay/releaseResources/reset when the host
+    // calls them between blocks. Other threads hand over through the fields below.
+
+    // Editor and settings load write it whole; the audio thread reads it once per block.
     std::atomic<uint32_t> requestedEffectOrder;
-    corvel::EffectOrder effectOrder { 0, 1, 2, 3 }; // audio thread: the order of the running block
+    corvel::EffectOrder effectOrder { 0, 1, 2, 3 }; // audio thread only: the order of the running block
 
     corvel::MidiLearnMap midiLearn;
-    corvel::PluginNotifications notifications;
-    std::unique_ptr<corvel::CorvelLookAndFeel> lookAndFeel;
-    std::shared_ptr<corvel::SharedData> sharedData;
+    std::unique_ptr<corvel::ProcessorUi> ui;
 
+    // Any thread pushes direct row writes; the audio thread (or prepareToPlay) drains them.
     corvel::DirectParameterQueue directWrites;
-    juce::CriticalSection offlineApplyLock; // non-audio threads applying while no audio runs
+    // Non-audio threads only: writers that apply at once before the first prepare, and that prepare.
+    juce::CriticalSection offlineApplyLock;
+    // Set once by the first prepare and never cleared (hosts may render after a
+    // release without preparing again); read by every thread.
     std::atomic<bool> prepared { false };
+    // State and preset loads running on any thread; while above 0 blocks are silent
+    // and carry nothing out. Loads count it; the audio thread and releaseResources read it.
+    std::atomic<int> loadsRunning { 0 };
+    // Requests a load leaves for the next block: raised by the loading thread, taken
+    // by the audio thread, dropped by a prepare (which does the same itself).
+    std::atomic<bool> voicesCutRequested { false };        // every voice silent at once
+    std::atomic<bool> echoResetRequested { false };        // the echo's buffer and memories cleared
+    std::atomic<bool> directRowsResyncRequested { false }; // every direct row sent again where it differs
 
-    juce::MidiBuffer blockMidi; // sized in prepareToPlay
-    juce::MidiBuffer chunkMidi;
+    juce::MidiBuffer blockMidi; // audio thread only; sized in prepareToPlay
+    juce::MidiBuffer chunkMidi; // audio thread only; sized in prepareToPlay
 
+    // The editor's wheels and velocity switch: the message thread stores, the audio
+    // thread takes them at its next block (NaN and -1 mean nothing new).
     std::atomic<float> pendingPitchBend { std::numeric_limits<float>::quiet_NaN() };
     std::atomic<float> pendingModWheel { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<int> pendingVelocityToFilterEnvelope { -1 }; // -1 none, else 0 or 1
+    // What the wheels show: the editor stores on a move, the audio thread after each block.
     std::atomic<float> modWheelShown { 0.0f };
     std::atomic<float> pitchBendShown { 0.0f };
-    std::atomic<int> pendingVelocityToFilterEnvelope { -1 }; // -1 none, else 0 or 1
 
 public:
     // Shared with the editor's on-screen keyboard; built last, destroyed first.

@@ -98,6 +98,14 @@ TEST_F (ProcessorFixture, DirectParametersReachTheEngineWithTheirScaling)
     EXPECT_FLOAT_EQ (p.getEngine().pulseWidthMin, 0.03f);
 }
 
+TEST_F (ProcessorFixture, MadeWithoutEditorPartsItOffersNoEditor)
+{
+    // A host asking such a processor for its editor gets none rather than a crash.
+    VeskProcessor p;
+    EXPECT_FALSE (p.hasEditor());
+    EXPECT_EQ (p.createEditorIfNeeded(), nullptr);
+}
+
 TEST_F (ProcessorFixture, ArpeggiatorSyncSelectsItsRateRow)
 {
     VeskProcessor p;
@@ -163,6 +171,53 @@ TEST_F (ProcessorFixture, WhileAudioRunsDirectRowsWaitForTheNextBlock)
     EXPECT_FLOAT_EQ (p->getEngine().getParameter (Row::POLY), 32.0f);
     EXPECT_FLOAT_EQ (p->getEngine().getParameter (Row::VCFFREQ), 2.0f);
     EXPECT_FALSE (p->parametersChanged.load());
+}
+
+// A host that renders on its own thread while a state loads: the load writes no
+// engine field itself. A block that comes during the load is silent, and the block
+// after it plays the load's values.
+TEST_F (ProcessorFixture, ABlockDuringALoadIsSilentAndTheNextCarriesTheLoadOut)
+{
+    auto source = makeQuiet();
+    set (*source, VeskParam::voices, 1.0f);
+    set (*source, VeskParam::hold, 1.0f);
+    set (*source, VeskParam::vcfFrequency, 0.3f);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    auto p = makeQuiet();
+    set (*p, VeskParam::env1Release, 1.0f);
+    juce::AudioBuffer<float> buffer (2, block);
+    render (*p, buffer, chord());
+    render (*p, buffer);
+    ASSERT_GT (peak (buffer), 1.0e-3f);
+
+    // The last parameter the load sets calls back while the load still runs.
+    struct DuringLoad : juce::AudioProcessorParameter::Listener
+    {
+        std::function<void()> onChange;
+        void parameterValueChanged (int, float) override { if (onChange) onChange(); }
+        void parameterGestureChanged (int, bool) override {}
+    } during;
+    float peakDuringLoad = -1.0f;
+    float polyDuringLoad = -1.0f;
+    during.onChange = [&] {
+        render (*p, buffer, chord());
+        peakDuringLoad = peak (buffer);
+        polyDuringLoad = p->getEngine().getParameter (Row::POLY);
+    };
+    auto* last = p->getParameters().getLast();
+    last->addListener (&during);
+    p->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    last->removeListener (&during);
+
+    EXPECT_EQ (peakDuringLoad, 0.0f) << "silence while the load runs";
+    EXPECT_FLOAT_EQ (polyDuringLoad, 6.0f) << "the engine keeps its rows until the block after the load";
+
+    render (*p, buffer);
+    EXPECT_FLOAT_EQ (p->getEngine().getParameter (Row::POLY), 32.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().getParameter (Row::HOLD), 1.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().getParameter (Row::VCFFREQ), 3.0f);
 }
 
 TEST_F (ProcessorFixture, OverflowedQueueResendsOnlyWhatDiffers)
@@ -529,11 +584,11 @@ TEST_F (ProcessorFixture, HostStateRestoresEverythingInAFreshProcessor)
     VeskProcessor first;
     for (int i = 0; i < VeskParam::count; ++i)
         set (first, i, static_cast<float> ((i * 37) % 100) / 99.0f);
-    first.parameterLockList = { "VCF Frequency", "Volume" };
-    first.parameterLockText = "VCF Frequency|Volume";
-    first.envelopeView = 1;
-    first.page = 2;
-    first.currentPresetPath = "/somewhere/Warm Pad.vlp";
+    first.editorState.parameterLockList = { "VCF Frequency", "Volume" };
+    first.editorState.parameterLockText = "VCF Frequency|Volume";
+    first.editorState.envelopeView = 1;
+    first.editorState.page = 2;
+    first.editorState.currentPresetPath = "/somewhere/Warm Pad.vlp";
     first.setRequestedEffectOrder ({ 2, 0, 3, 1 });
 
     juce::MemoryBlock state;
@@ -544,11 +599,11 @@ TEST_F (ProcessorFixture, HostStateRestoresEverythingInAFreshProcessor)
     for (int i = 0; i < VeskParam::count; ++i)
         EXPECT_FLOAT_EQ (second.getParameterMember (i)->getValue(), first.getParameterMember (i)->getValue())
             << first.getParameterMember (i)->name;
-    EXPECT_EQ (second.parameterLockList, (juce::StringArray { "VCF Frequency", "Volume" }));
-    EXPECT_EQ (second.parameterLockText, "VCF Frequency|Volume");
-    EXPECT_EQ (second.envelopeView, 1);
-    EXPECT_EQ (second.page, 2);
-    EXPECT_EQ (second.currentPresetPath, "/somewhere/Warm Pad.vlp");
+    EXPECT_EQ (second.editorState.parameterLockList, (juce::StringArray { "VCF Frequency", "Volume" }));
+    EXPECT_EQ (second.editorState.parameterLockText, "VCF Frequency|Volume");
+    EXPECT_EQ (second.editorState.envelopeView, 1);
+    EXPECT_EQ (second.editorState.page, 2);
+    EXPECT_EQ (second.editorState.currentPresetPath, "/somewhere/Warm Pad.vlp");
     EXPECT_EQ (second.getRequestedEffectOrder(), (EffectOrder { 2, 0, 3, 1 }));
 }
 
@@ -575,7 +630,7 @@ TEST_F (ProcessorFixture, PresetsKeepLockedParametersAndTheSwitchWhileStateAndPa
     for (const auto& c : cases)
     {
         VeskProcessor p;
-        p.parameterLockList = { "VCF Frequency" };
+        p.editorState.parameterLockList = { "VCF Frequency" };
         c.apply (p);
         EXPECT_NEAR (p.getParameterMember (VeskParam::vcfFrequency)->getValue(), c.changesLocked ? 0.2f : 0.66f, 1e-6f) << c.what;
         EXPECT_EQ (p.getParameterMember (VeskParam::bypass)->getValue(), c.changesLocked ? 0.0f : 1.0f) << c.what;
@@ -606,10 +661,10 @@ TEST_F (ProcessorFixture, PresetFilesOnDiskAndTheirFailures)
         ASSERT_TRUE (file.replaceWithText (c.content));
         p.loadPresetFile (file.getFullPathName());
         EXPECT_NEAR (p.getParameterMember (VeskParam::vcfFrequency)->getValue(), 0.66f, 1e-6f) << c.name;
-        EXPECT_EQ (p.currentPresetPath, file.getFullPathName()) << c.name;
+        EXPECT_EQ (p.editorState.currentPresetPath, file.getFullPathName()) << c.name;
     }
     p.loadPresetFile (folder.getFullPathName());
-    EXPECT_EQ (p.currentPresetPath, folder.getFullPathName()) << "a folder is remembered, not read";
+    EXPECT_EQ (p.editorState.currentPresetPath, folder.getFullPathName()) << "a folder is remembered, not read";
     folder.deleteRecursively();
 }
 
@@ -629,7 +684,7 @@ TEST_F (ProcessorFixture, InitPresetValuesBecomeTheDefaults)
     EXPECT_NEAR (p.getParameterMember (VeskParam::vcfFrequency)->getDefaultValue(), 0.3f, 1e-6f);
     EXPECT_NEAR (p.getParameterMember (VeskParam::vcfFrequency)->getValue(), 0.3f, 1e-6f);
     EXPECT_EQ (p.getParameterMember (VeskParam::bypass)->getValue(), 1.0f) << "the preset never switches off";
-    EXPECT_EQ (p.currentPresetPath, init.getFullPathName());
+    EXPECT_EQ (p.editorState.currentPresetPath, init.getFullPathName());
 
     set (p, VeskParam::vcfFrequency, 0.9f);
     p.pasteSettingsFromText ("<TAVO_SETTINGS Volume=\"0.5\"/>");
