@@ -1,10 +1,14 @@
 #include "presetimport/ConvertedPresetOutput.h"
 
+#include "processor/CheckedText.h"
 #include "processor/CorvelSettings.h"
 #include "processor/SettingsXml.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace corvel
 {
@@ -30,31 +34,67 @@ juce::String readFileAsString (const juce::File& file)
     if (bytes.isEmpty() || static_cast<juce::int64> (bytes.getSize()) > maximumForeignFileBytes)
         return {};
 
-    // Copied byte for byte, invalid sequences included.
     const auto* begin = static_cast<const char*> (bytes.getData());
-    return juce::String (juce::CharPointer_UTF8 (begin), juce::CharPointer_UTF8 (begin + bytes.getSize()));
+    if (isValidUtf8 (begin, bytes.getSize()))
+        return juce::String (juce::CharPointer_UTF8 (begin), juce::CharPointer_UTF8 (begin + bytes.getSize()));
+
+    // Text from a system that isn't UTF-8 reads as Latin-1, as JUCE reads such a file
+    // of ours: its names keep their ASCII, and JUCE's string code never meets the
+    // malformed sequences it would step through unchecked.
+    std::string utf8;
+    utf8.reserve (bytes.getSize() * 2);
+    for (size_t i = 0; i < bytes.getSize(); ++i)
+    {
+        const auto byte = static_cast<unsigned char> (begin[i]);
+        if (byte < 0x80)
+        {
+            utf8 += static_cast<char> (byte);
+        }
+        else
+        {
+            utf8 += static_cast<char> (0xc0 | (byte >> 6));
+            utf8 += static_cast<char> (0x80 | (byte & 0x3f));
+        }
+    }
+    return juce::String (juce::CharPointer_UTF8 (utf8.data()), juce::CharPointer_UTF8 (utf8.data() + utf8.size()));
 }
 
 namespace
 {
-int lastDotAfterLastSlash (const juce::String& path)
+// Positions found and applied in bytes: '/' and '.' are ASCII, so no decoder can
+// count them differently from the cut.
+struct PathBytes
 {
-    const int dot = path.lastIndexOfChar ('.');
-    return dot > path.lastIndexOfChar ('/') ? dot : -1;
-}
+    explicit PathBytes (const juce::String& path)
+        : text (path.toRawUTF8()), length (std::strlen (text))
+    {
+        const std::string_view view (text, length);
+        const auto slash = view.rfind ('/');
+        nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+        const auto lastDot = view.rfind ('.');
+        dot = lastDot != std::string_view::npos && lastDot >= nameStart ? lastDot : length;
+    }
+
+    juce::String between (size_t from, size_t to) const
+    {
+        return juce::String (juce::CharPointer_UTF8 (text + from), juce::CharPointer_UTF8 (text + to));
+    }
+
+    const char* text;
+    size_t length, nameStart = 0, dot = 0;
+};
 } // namespace
 
 juce::String baseNameOf (const juce::String& path)
 {
-    const int start = path.lastIndexOfChar ('/') + 1;
-    const int dot = lastDotAfterLastSlash (path);
-    return dot >= 0 ? path.substring (start, dot) : path.substring (start);
+    const PathBytes bytes (path);
+    return bytes.between (bytes.nameStart, bytes.dot);
 }
 
 juce::String extensionOf (const juce::String& path)
 {
-    const int dot = lastDotAfterLastSlash (path);
-    return dot >= 0 ? path.substring (dot) : juce::String();
+    const PathBytes bytes (path);
+    return bytes.between (bytes.dot, bytes.length);
 }
 
 juce::String applyPresetNameRule (const juce::String& name)
@@ -119,7 +159,16 @@ juce::String writeImportedPreset (const juce::XmlElement& settings, const juce::
 
 bool writeTextWithCrLf (const juce::File& target, const juce::String& text)
 {
-    return CorvelSettings::writeTextFileSafely (target, text.replace ("\r\n", "\n").replace ("\n", "\r\n"));
+    // By bytes, as the text is written.
+    const char* const utf8 = text.toRawUTF8();
+    std::string out;
+    for (const char* p = utf8; *p != 0; ++p)
+    {
+        if (*p == '\n' && (p == utf8 || p[-1] != '\r'))
+            out += '\r';
+        out += *p;
+    }
+    return CorvelSettings::writeDataFileSafely (target, out.data(), out.size());
 }
 
 } // namespace corvel

@@ -4,9 +4,11 @@
 #include "presetimport/ConvertedPresetOutput.h"
 #include "presetimport/SoftubePresetConverter.h"
 #include "presetimport/TalPresetConverter.h"
+#include "processor/CheckedText.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace corvel
@@ -23,15 +25,21 @@ bool namesExistingFile (const juce::String& path)
     return path.isNotEmpty() && juce::File (path).existsAsFile();
 }
 
-juce::File toFile (const fs::path& path)
+// Nothing for a path that isn't valid UTF-8 (a name from a Latin-1 system): JUCE
+// 7.0.5 corrupts its heap building a String or a File from one.
+std::optional<juce::File> toFile (const fs::path& path)
 {
-    return juce::File (juce::String (juce::CharPointer_UTF8 (path.c_str())));
+    const auto& bytes = path.native();
+    if (const auto text = stringFromCheckedUtf8 (bytes.data(), bytes.size()))
+        return juce::File (*text);
+    return std::nullopt;
 }
 
 // Depth first in the order the folder lists its entries, as a recursive directory
 // iterator would, but each real folder is entered once (a link back to a parent is
 // no loop) and only regular files are handed on: a pipe or a device would block or
-// never end.
+// never end. Names that aren't valid UTF-8 are skipped. JUCE's own listing is not
+// used: it builds every name it meets unchecked.
 void visitFiles (const fs::path& folder, int depth, std::set<fs::path>& entered,
                  const std::function<void (const juce::File&)>& visit)
 {
@@ -48,7 +56,10 @@ void visitFiles (const fs::path& folder, int depth, std::set<fs::path>& entered,
         if (entry.is_directory (ignored))
             visitFiles (entry.path(), depth + 1, entered, visit);
         else if (entry.is_regular_file (ignored))
-            visit (toFile (entry.path()));
+        {
+            if (const auto file = toFile (entry.path()))
+                visit (*file);
+        }
     }
 }
 

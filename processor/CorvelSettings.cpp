@@ -1,5 +1,7 @@
 #include "processor/CorvelSettings.h"
 
+#include "processor/CheckedText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,17 +26,24 @@ juce::String withoutSpaces (const juce::String& name) { return name.removeCharac
 // rules, and refused unless it is the plain XML our files hold: tags with quoted
 // attributes, text with the predefined and numeric character references, comments,
 // CDATA, and processing instructions before the first element. The scan stops where
-// the parser does, at the end of that element.
+// the parser does, at the end of that element. Only valid UTF-8 is scanned: the
+// character pointer steps over as many bytes as a lead byte announces, unchecked.
 constexpr int maxAttributesPerElement = 1024;
 
 class PlainXmlScan
 {
 public:
-    explicit PlainXmlScan (const juce::String& text) : p (text.getCharPointer()) {}
+    explicit PlainXmlScan (const juce::String& text)
+        : p (text.getCharPointer()), valid (isValidUtf8 (text.toRawUTF8(), std::strlen (text.toRawUTF8())))
+    {
+    }
 
     // True when the first element is complete, within the limits and nested at most maxDepth.
     bool accepts (int maxDepth)
     {
+        if (! valid)
+            return false;
+
         int depth = 0;
 
         for (;;)
@@ -110,14 +119,14 @@ private:
         return p.compareUpTo (juce::CharPointer_ASCII (s), (int) std::strlen (s)) == 0;
     }
 
-    // Past the first `end` found after skipping `offset` characters.
+    // Past the first `end` found after skipping `offset` ASCII characters; found and
+    // stepped over as bytes, which valid UTF-8 keeps apart from any multi-byte sequence.
     bool skipPast (int offset, const char* end) noexcept
     {
-        p += offset;
-        const int index = p.indexOf (juce::CharPointer_ASCII (end));
-        if (index < 0)
+        const auto* found = std::strstr (p.getAddress() + offset, end);
+        if (found == nullptr)
             return false;
-        p += index + (int) std::strlen (end);
+        p = juce::String::CharPointerType (found + std::strlen (end));
         return true;
     }
 
@@ -222,6 +231,7 @@ private:
     }
 
     juce::String::CharPointerType p;
+    const bool valid;
 };
 } // namespace
 

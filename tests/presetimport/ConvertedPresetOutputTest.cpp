@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <sys/stat.h>
 
 using namespace corvel;
@@ -36,11 +38,13 @@ TEST (ForeignPaths, BaseNameAndExtensionComeFromTheLastSlash)
         { "/a/b/.softubepreset", "", ".softubepreset" },
         { "/a/b/dir\\name.x", "dir\\name", ".x" },
         { "plain", "plain", "" },
+        { "/a/Caf\xc3\xa9.d/\xc3\x9c\xe2\x82\xac Lead.txt", "\xc3\x9c\xe2\x82\xac Lead", ".txt" },
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ (baseNameOf (c.path), c.base) << c.path;
-        EXPECT_EQ (extensionOf (c.path), c.extension) << c.path;
+        const auto path = juce::String::fromUTF8 (c.path);
+        EXPECT_EQ (baseNameOf (path), juce::String::fromUTF8 (c.base)) << c.path;
+        EXPECT_EQ (extensionOf (path), juce::String::fromUTF8 (c.extension)) << c.path;
     }
 }
 
@@ -93,6 +97,11 @@ TEST (ReadFileAsString, GivesTheBytesOrNothing)
     EXPECT_EQ (readFileAsString (text), juce::String::fromUTF8 ("\xef\xbb\xbfline\r\nnext\n"));
 
     EXPECT_EQ (readFileAsString (temp.write ("empty.txt", "")), "");
+
+    // Bytes that aren't UTF-8 read as Latin-1.
+    const auto latin1 = temp.root.getChildFile ("latin1.txt");
+    ASSERT_TRUE (latin1.replaceWithData ("Caf\xe9 Lead\n", 10));
+    EXPECT_EQ (readFileAsString (latin1), juce::String::fromUTF8 ("Caf\xc3\xa9 Lead\n"));
     EXPECT_EQ (readFileAsString (temp.root.getChildFile ("missing.txt")), "");
     EXPECT_EQ (readFileAsString (temp.root), "");
 
@@ -188,8 +197,9 @@ TEST (WriteTextWithCrLf, EndsEveryLineWithCrLfOnce)
 {
     TempFolder temp;
     const auto target = temp.root.getChildFile ("dump.txt");
-    ASSERT_TRUE (writeTextWithCrLf (target, "a\nb\r\nc\rd\n"));
+    ASSERT_TRUE (writeTextWithCrLf (target, juce::String::fromUTF8 ("\na\nCaf\xc3\xa9\r\n\xe2\x82\xac\rd\n")));
     juce::MemoryBlock bytes;
     ASSERT_TRUE (target.loadFileAsData (bytes));
-    EXPECT_EQ (bytes.toString(), "a\r\nb\r\nc\rd\r\n");
+    EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()),
+               "\r\na\r\nCaf\xc3\xa9\r\n\xe2\x82\xac\rd\r\n");
 }

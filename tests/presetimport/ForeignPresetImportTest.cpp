@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +112,31 @@ TEST (ConvertForeignPresetFolder, ConvertsTheWholeTreeFlatAndOnlyOnce)
 
     EXPECT_TRUE (convertForeignPresetFolder (temp.root.getChildFile ("missing"), out).isEmpty());
     EXPECT_TRUE (convertForeignPresetFolder (tree.getChildFile ("a.pjunoxl"), out).isEmpty());
+}
+
+// Packs unpacked from other systems carry Latin-1 names. JUCE's own listing and
+// its File corrupt the heap on such a name, so the test makes and removes them
+// through the standard library.
+TEST (ConvertForeignPresetFolder, NamesThatArentUtf8AreSkippedAndTheRestImports)
+{
+    TempFolder temp;
+    const auto in = temp.folder ("in");
+    const auto out = temp.folder ("out");
+    const std::string inPath = in.getFullPathName().toStdString();
+    std::filesystem::create_directory (inPath + "/Caf\xe9 Pack");
+    const auto archiveText = archive().toStdString();
+    for (const char* name : { "Voil\xe0 Brass Ensemble.txt", ".\xaf.vlp", "Caf\xe9 Lead.txt", "Caf\xe9 Pack/Lead.txt",
+                              "Caf\xc3\xa9 Lead.txt" })
+        std::ofstream (inPath + "/" + name) << archiveText;
+
+    const auto written = convertForeignPresetFolder (in, out);
+    std::filesystem::remove_all (inPath);
+
+    // The one valid UTF-8 name imports under the name rule.
+    EXPECT_EQ (relativeTo (out, written), juce::StringArray ({ "Caf Lead.vlp" }));
+    EXPECT_EQ (temp.listFiles(), juce::StringArray ({ "out/Caf Lead.vlp", "out/Caf Lead_arturia_raw.txt" }));
+    const auto dump = out.getChildFile ("Caf Lead_arturia_raw.txt").loadFileAsString();
+    EXPECT_TRUE (dump.contains ("\r\nPreset, Caf Lead\r\n")) << dump;
 }
 
 TEST (ImportForeignPresets, WhatTheImportCommandDoesWithTheChoice)

@@ -202,11 +202,12 @@ TEST_F (SettingsFixture, PlainXmlOfEveryFormReads)
         { "character references", "<R K=\"&#51;\" L=\"&amp;&lt;&gt;&quot;&apos;&#x41;\"/>" },
         { "children, text, CDATA and a comment with a closing tag", "<R K=\"3\">t &amp; <![CDATA[</R>]]><!-- </R> --><C x=\"1\"/></R>" },
         { "anything after the root element", "<R K=\"3\"/> <<< not xml" },
+        { "values and text beyond ASCII", "<R K=\"3\" L=\"\xe2\x82\xac\"><C>\xc3\xa9</C></R>" },
     };
 
     for (const auto& c : cases)
     {
-        write (productFile(), c.text);
+        write (productFile(), juce::String::fromUTF8 (c.text));
         CorvelSettings settings;
         EXPECT_EQ (settings.getInt ("K", -1), 3) << c.what;
     }

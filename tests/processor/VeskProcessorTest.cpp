@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace corvel;
 namespace Row = EngineRow;
@@ -671,29 +672,39 @@ TEST_F (ProcessorFixture, UnparsableInputChangesNothing)
     folder.createDirectory();
     const auto presetFile = folder.getChildFile ("bad.vlp");
 
-    struct Case { const char* what; juce::String text; };
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<TAVO_SETTINGS>";
+
+    // Raw bytes: a host or the clipboard may hand over text that isn't valid UTF-8.
+    struct Case { const char* what; std::string bytes; };
     const Case cases[] = {
         { "empty", {} },
         { "not xml", "garbage" },
         { "truncated", "<TAVO_SETTINGS VCFFrequency=\"0.1" },
-        { "nested deeper than we write", juce::String::repeatedString ("<TAVO_SETTINGS>", 200000) },
+        { "nested deeper than we write", deep },
+        { "a lead byte after an element's start", "<a>\xf4" },
+        { "a lead byte in an attribute value (a 15-byte state)", "<a b='\xf4" },
+        { "a lead byte in a comment", "<!--\xf4" },
     };
     for (const auto& c : cases)
     {
         VeskProcessor p;
-        p.setStateInformation (c.text.toRawUTF8(), static_cast<int> (c.text.getNumBytesAsUTF8()));
+        const auto length = static_cast<juce::uint32> (c.bytes.size());
+        p.setStateInformation (c.bytes.data(), static_cast<int> (length));
 
         // The same text inside the framework's binary header.
         juce::MemoryBlock wrapped;
-        const auto length = static_cast<juce::uint32> (c.text.getNumBytesAsUTF8());
         const juce::uint32 header[] = { juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint32> (0x21324356)),
                                         juce::ByteOrder::swapIfBigEndian (length) };
         wrapped.append (header, sizeof (header));
-        wrapped.append (c.text.toRawUTF8(), length);
+        wrapped.append (c.bytes.data(), length);
         p.setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
 
-        p.pasteSettingsFromText (c.text);
-        ASSERT_TRUE (presetFile.replaceWithText ("<?xml version=\"1.0\"?>" + c.text));
+        p.pasteSettingsFromText (juce::String (juce::CharPointer_UTF8 (c.bytes.data()),
+                                               juce::CharPointer_UTF8 (c.bytes.data() + c.bytes.size())));
+        const std::string fileText = "<?xml version=\"1.0\"?>" + c.bytes;
+        ASSERT_TRUE (presetFile.replaceWithData (fileText.data(), fileText.size()));
         p.loadPresetFile (presetFile.getFullPathName());
 
         EXPECT_NEAR (p.getParameterMember (VeskParam::vcfFrequency)->getValue(), 0.66f, 1e-6f) << c.what;
@@ -702,7 +713,6 @@ TEST_F (ProcessorFixture, UnparsableInputChangesNothing)
     folder.deleteRecursively();
 }
 
-//==============================================================================
 TEST_F (ProcessorFixture, MidiLearnCompletesInTheBlockAndSavesLater)
 {
     auto p = makeQuiet();
