@@ -47,12 +47,7 @@ tavo_build() {
     fi
 }
 
-# The test targets whose sources carry a "// labels:" line naming LABEL.
+# The build target of the test programs labelled LABEL (tests/CMakeLists.txt makes it).
 tavo_labelled_test_targets() {
-    local label="$1" file folder name
-    for file in $(grep -l "^// labels:.*\b$label\b" "$TAVO_ROOT"/tests/*/*Test.cpp 2>/dev/null); do
-        folder=$(basename "$(dirname "$file")")
-        name=$(basename "$file" .cpp)
-        printf '%s_%s ' "$folder" "$name"
-    done
+    printf 'tavo_tests_%s' "$1"
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // Counts heap allocations, on every thread, while a test has counting switched on.
-// Include it in exactly one source of a test executable: it replaces the global
-// operator new and delete with malloc-backed versions that count.
+// A test program whose sources include it also links AllocationCounter.cpp, which
+// replaces the global operator new and delete with malloc-backed versions that count
+// (tests/CMakeLists.txt adds it).
 
 #include <atomic>
 #include <cstdlib>
@@ -29,16 +30,3 @@ inline void* allocateNoThrow (std::size_t size) noexcept
     return std::malloc (size == 0 ? 1 : size);
 }
 } // namespace allocation_counter
-
-// The replacements hand out malloc'd memory, so free is their match; GCC's pairing
-// check cannot see that through inlined library code.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new (std::size_t size) { return allocation_counter::allocate (size); }
-void* operator new[] (std::size_t size) { return allocation_counter::allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocation_counter::allocateNoThrow (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocation_counter::allocateNoThrow (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }

@@ -56,7 +56,9 @@ TEST (NoAllocation, SteadyStateBlocks)
     };
 
     counting.store (true);
-    delete new int (1);
+    // Through a volatile pointer: a new/delete pair the compiler can see may be elided.
+    int* volatile probe = new int (1);
+    delete probe;
     counting.store (false);
     ASSERT_EQ (allocations.load(), 1) << "the replaced operator new is the one in use";
 
