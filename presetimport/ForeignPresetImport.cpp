@@ -74,8 +74,8 @@ juce::String convertForeignPresetFile (const juce::File& file, const juce::File&
     if (isArturiaArchiveFile (file))
         return convertArturiaArchive (file, destination);
 
-    if (isSoftubePresetFile (file))
-        for (const auto& path : convertSoftubePresetFile (file, destination))
+    if (const auto written = convertIfSoftubePresetFile (file, destination))
+        for (const auto& path : *written)
             if (namesExistingFile (path))
                 return path;
 
@@ -103,8 +103,8 @@ juce::StringArray convertForeignPresetFolder (const juce::File& folder, const ju
             addIfWritten (convertTalPreset (file, destination));
         else if (isArturiaArchiveFile (file))
             addIfWritten (convertArturiaArchive (file, destination));
-        else if (isSoftubePresetFile (file))
-            for (const auto& path : convertSoftubePresetFile (file, destination))
+        else if (const auto converted = convertIfSoftubePresetFile (file, destination))
+            for (const auto& path : *converted)
                 addIfWritten (path);
     });
     return written;

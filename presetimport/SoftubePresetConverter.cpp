@@ -2,62 +2,71 @@
 
 #include "presetimport/ConvertedPresetOutput.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace corvel
 {
 namespace
 {
-// Preset files are six levels deep; the parser recurses once per level.
-constexpr int maximumJsonDepth = 64;
-
-bool isModel84 (const juce::var& entry)
+// Cheap checks on the text before it is parsed.
+bool namesTheAssetType (const juce::String& text)
 {
-    return entry["PluginName"].toString().containsIgnoreCase ("Model 84");
+    return text.isNotEmpty() && text.contains ("\"AssetType\"") && text.contains ("\"SoftubePresetFile\"")
+           && text.contains ("\"PresetList\"");
 }
 
-// Escape-aware: brackets inside strings do not count.
-bool nestingWithin (const juce::String& text, int maximumDepth)
+bool hasModel84Entry (const SoftubeDocument& document)
 {
-    int depth = 0;
-    bool inString = false;
-    for (const char* p = text.toRawUTF8(); *p != 0; ++p)
+    return document.hasPresetList
+           && std::any_of (document.presets.begin(), document.presets.end(),
+                           [] (const SoftubeEntry& entry) { return entry.isModel84(); });
+}
+
+// The document of a file that passes every check isSoftubePresetFile makes.
+std::optional<SoftubeDocument> readModel84File (const juce::File& file)
+{
+    if (! extensionOf (file.getFullPathName()).equalsIgnoreCase (".softubepreset"))
+        return std::nullopt;
+    const auto text = readFileAsString (file);
+    if (! namesTheAssetType (text))
+        return std::nullopt;
+    auto document = readSoftubeDocument (text);
+    if (! document || ! hasModel84Entry (*document))
+        return std::nullopt;
+    return document;
+}
+
+juce::StringArray convertDocument (const SoftubeDocument& document, const juce::File& file,
+                                   const juce::File& destination)
+{
+    if (! document.hasPresetList)
+        return {};
+
+    destination.createDirectory();
+    juce::StringArray written;
+    for (const auto& entry : document.presets)
     {
-        const char c = *p;
-        if (inString)
-        {
-            if (c == '\\' && p[1] != 0)
-                ++p;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maximumDepth)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
+        if (! entry.isModel84())
+            continue;
 
-const juce::Array<juce::var>* presetListOf (const juce::var& root)
-{
-    const auto* list = root["PresetList"].getArray();
-    return list != nullptr && ! list->isEmpty() ? list : nullptr;
+        // The file's own name is taken as it stands; the writer keeps it inside the
+        // destination and names an empty one "Converted".
+        auto name = applyPresetNameRule (entry.presetName.toString());
+        if (name.isEmpty())
+            name = baseNameOf (file.getFullPathName());
+
+        const auto values = readSoftubeParameters (entry);
+        if (values.isEmpty())
+            continue;
+
+        const auto path = writeImportedPreset (*softubeValuesToSettingsXml (values), name, destination);
+        if (path.isNotEmpty())
+            written.add (path);
+    }
+    return written;
 }
 } // namespace
-
-bool parseForeignJson (const juce::String& text, juce::var& result)
-{
-    result = juce::var();
-    if (text.isEmpty() || ! nestingWithin (text, maximumJsonDepth))
-        return false;
-    return juce::JSON::parse (text, result).wasOk();
-}
 
 juce::String softubeNumberText (double value)
 {
@@ -68,32 +77,12 @@ juce::String softubeNumberText (double value)
 
 bool isSoftubePresetFile (const juce::File& file)
 {
-    if (! extensionOf (file.getFullPathName()).equalsIgnoreCase (".softubepreset"))
-        return false;
-
-    const auto text = readFileAsString (file);
-    if (text.isEmpty() || ! text.contains ("\"AssetType\"") || ! text.contains ("\"SoftubePresetFile\"")
-        || ! text.contains ("\"PresetList\""))
-        return false;
-
-    juce::var root;
-    if (! parseForeignJson (text, root))
-        return false;
-    if (const auto* list = presetListOf (root))
-        for (const auto& entry : *list)
-            if (isModel84 (entry))
-                return true;
-    return false;
+    return readModel84File (file).has_value();
 }
 
-ValueMap readSoftubeParameters (const juce::var& entry)
+ValueMap readSoftubeParameters (const SoftubeEntry& entry)
 {
-    ValueMap values;
-    if (const auto* parameters = entry["ParameterData"]["Parameters"].getArray())
-        for (const auto& parameter : *parameters)
-            if (const auto* items = parameter.getArray(); items != nullptr && items->size() > 2)
-                values.set ((*items)[2].toString(), softubeNumberText (static_cast<double> ((*items)[1])));
-    return values;
+    return entry.parameters;
 }
 
 std::unique_ptr<juce::XmlElement> softubeValuesToSettingsXml (const ValueMap& values)
@@ -150,35 +139,16 @@ juce::StringArray convertSoftubePresetFile (const juce::File& file, const juce::
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return {};
 
-    juce::var root;
-    if (! parseForeignJson (readFileAsString (file), root))
-        return {};
-    const auto* list = presetListOf (root);
-    if (list == nullptr)
-        return {};
+    const auto document = readSoftubeDocument (readFileAsString (file));
+    return document ? convertDocument (*document, file, destination) : juce::StringArray();
+}
 
-    destination.createDirectory();
-    juce::StringArray written;
-    for (const auto& entry : *list)
-    {
-        if (! isModel84 (entry))
-            continue;
-
-        // The file's own name is taken as it stands; the writer keeps it inside the
-        // destination and names an empty one "Converted".
-        auto name = applyPresetNameRule (entry["PresetName"].toString());
-        if (name.isEmpty())
-            name = baseNameOf (file.getFullPathName());
-
-        const auto values = readSoftubeParameters (entry);
-        if (values.isEmpty())
-            continue;
-
-        const auto path = writeImportedPreset (*softubeValuesToSettingsXml (values), name, destination);
-        if (path.isNotEmpty())
-            written.add (path);
-    }
-    return written;
+std::optional<juce::StringArray> convertIfSoftubePresetFile (const juce::File& file, const juce::File& destination)
+{
+    const auto document = readModel84File (file);
+    if (! document)
+        return std::nullopt;
+    return convertDocument (*document, file, destination);
 }
 
 } // namespace corvel

@@ -1,6 +1,7 @@
 #include "presetimport/TalPresetConverter.h"
 
 #include "presetimport/ConvertedPresetOutput.h"
+#include "processor/CheckedText.h"
 #include "processor/CorvelSettings.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ void addNumbers (juce::XmlElement& xml, const juce::XmlElement& program, std::in
 {
     for (const auto& row : rows)
     {
-        const auto value = static_cast<float> (clampUnit (static_cast<float> (program.getDoubleAttribute (row.foreign, 0.0))));
+        const auto value = static_cast<float> (clampUnit (static_cast<float> (readCheckedDoubleAttribute (program, row.foreign, 0.0))));
         addNumber (xml, row.id, row.form == Form::number ? value : 1.0f - value);
     }
 }
@@ -63,7 +64,7 @@ juce::String pwmModulationFor (const juce::String& c)
 // gives 0, as a number past the last program does.
 int currentProgramOf (const juce::XmlElement& root)
 {
-    const double rounded = std::round (root.getDoubleAttribute ("curprogram", 0.0));
+    const double rounded = std::round (readCheckedDoubleAttribute (root, "curprogram", 0.0));
     if (! (rounded > 0.0 && rounded <= static_cast<double> (std::numeric_limits<int>::max())))
         return 0;
     return static_cast<int> (rounded);

@@ -1,5 +1,7 @@
 #include "presetimport/ValueMap.h"
 
+#include "processor/CheckedText.h"
+
 namespace corvel
 {
 
@@ -21,7 +23,7 @@ const juce::String* ValueMap::find (const juce::String& key) const
 double getNumericValue (const ValueMap& values, const juce::String& key, double defaultValue)
 {
     const auto* value = values.find (key);
-    return value != nullptr && value->isNotEmpty() ? value->getDoubleValue() : defaultValue;
+    return value != nullptr && value->isNotEmpty() ? readCheckedDouble (*value) : defaultValue;
 }
 
 } // namespace corvel

@@ -53,4 +53,49 @@ std::optional<juce::String> stringFromCheckedUtf8 (const char* bytes, size_t len
     return juce::String::fromUTF8 (bytes, static_cast<int> (length));
 }
 
+double readCheckedDouble (const juce::String& text) noexcept
+{
+    // Nine significant digits stay far from int's end even with the extra exponent
+    // JUCE adds for each integer digit beyond its eighteenth.
+    constexpr int maximumExponentDigits = 9;
+
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    bool hasDigits = false;
+    for (; p.isDigit(); ++p)
+        hasDigits = true;
+    if (*p == '.')
+        for (++p; p.isDigit(); ++p)
+            hasDigits = true;
+
+    // JUCE reads an exponent only after a digit.
+    if (hasDigits && (*p == 'e' || *p == 'E'))
+    {
+        ++p;
+        const bool negativeExponent = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        while (*p == '0')
+            ++p;
+        int digits = 0;
+        for (; p.isDigit() && digits <= maximumExponentDigits; ++p)
+            ++digits;
+
+        if (digits > maximumExponentDigits)
+        {
+            const double magnitude = negativeExponent ? 0.0 : std::numeric_limits<double>::infinity();
+            return negative ? -magnitude : magnitude;
+        }
+    }
+    return text.getDoubleValue();
+}
+
+double readCheckedDoubleAttribute (const juce::XmlElement& xml, juce::StringRef name, double defaultValue)
+{
+    return xml.hasAttribute (name) ? readCheckedDouble (xml.getStringAttribute (name)) : defaultValue;
+}
+
 } // namespace corvel

@@ -1,5 +1,6 @@
 #include "processor/CorvelParameters.h"
 
+#include "processor/CheckedText.h"
 #include "processor/ParameterValueTypes.h"
 
 #include <cmath>
@@ -100,7 +101,7 @@ CorvelParameterFloat::CorvelParameterFloat (const juce::ParameterID& id, float d
         };
     }
     if (! textToValue)
-        textToValue = [] (const juce::String& text) { return text.getFloatValue(); };
+        textToValue = [] (const juce::String& text) { return readCheckedFloat (text); };
 
     // Reported twice while building: once here and once through setValue. The
     // owner's handler must tolerate calls before it is complete.

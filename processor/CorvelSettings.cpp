@@ -370,7 +370,7 @@ void CorvelSettings::setGlobalInt (const juce::String& key, int value)
 
 double CorvelSettings::getDouble (const juce::String& key, double defaultValue)
 {
-    const auto value = productDocumentLoaded().getDoubleAttribute (key, defaultValue);
+    const auto value = readCheckedDoubleAttribute (productDocumentLoaded(), key, defaultValue);
     return std::isfinite (value) ? value : defaultValue;
 }
 

@@ -1,5 +1,7 @@
 #include "processor/ParameterValueTexts.h"
 
+#include "processor/CheckedText.h"
+
 #include <cmath>
 
 namespace corvel
@@ -115,7 +117,7 @@ FloatTextConverters makeLfoRateTexts (const ParameterSiblings& siblings)
             if (step >= 0)
                 return middleOfStep (step, numLfoSyncSteps - 1);
             // Invert f = x^4 * 23.875 + 0.125.
-            const float hz = keepLfoRateOnItsTextsSide (text.getFloatValue(), text);
+            const float hz = keepLfoRateOnItsTextsSide (readCheckedFloat (text), text);
             return clamp01 (std::pow (juce::jmax (0.0f, (hz - 0.125f) / 23.875f), 0.25f));
         }
     };
@@ -129,7 +131,7 @@ FloatTextConverters makeDcoLfoTexts (const ParameterSiblings& siblings)
             return juce::String (x * (siblingIsOn (*s, "DCO LFO Extended") ? 12.0f : 2.0f), 1) + "st";
         },
         [s] (const juce::String& text) {
-            return clamp01 (text.getFloatValue() / (siblingIsOn (*s, "DCO LFO Extended") ? 12.0f : 2.0f));
+            return clamp01 (readCheckedFloat (text) / (siblingIsOn (*s, "DCO LFO Extended") ? 12.0f : 2.0f));
         }
     };
 }
@@ -142,7 +144,7 @@ FloatTextConverters makeChorusRateTexts()
             return juce::String (m, 2) + "x";
         },
         [] (const juce::String& text) {
-            const float n = text.getFloatValue();
+            const float n = readCheckedFloat (text);
             return clamp01 (n > 1.0f ? (n - 1.0f) * 0.16666667f + 0.5f : (n - 0.1f) * 0.5555556f);
         }
     };
@@ -167,7 +169,7 @@ FloatTextConverters makeEchoRateTexts (const ParameterSiblings& siblings)
                 return step >= 0 ? static_cast<float> (step) * 0.05f : 0.5f;
             }
             // Free times read as milliseconds; the one text in seconds ("1.0sec") as seconds.
-            float ms = text.getFloatValue();
+            float ms = readCheckedFloat (text);
             if (text.containsIgnoreCase ("sec"))
                 ms *= 1000.0f;
             return clamp01 ((1000.0f - ms) * 0.001001001f);
@@ -179,7 +181,7 @@ FloatTextConverters makeSpringPreDelayTexts()
 {
     return {
         [] (float x, float, int) { return juce::String (static_cast<int> (x * 500.0f)) + " ms"; },
-        [] (const juce::String& text) { return clamp01 (text.getFloatValue() / 500.0f); }
+        [] (const juce::String& text) { return clamp01 (readCheckedFloat (text) / 500.0f); }
     };
 }
 
@@ -200,7 +202,7 @@ FloatTextConverters makeArpeggiatorRateTexts (const ParameterSiblings& siblings)
             if (step >= 0)
                 return middleOfStep (step, numArpSyncSteps - 1);
             // Invert x^2 * 24 + 1.
-            const float hz = text.getFloatValue();
+            const float hz = readCheckedFloat (text);
             return clamp01 (std::sqrt (juce::jmax (0.0f, (hz - 1.0f) / 24.0f)));
         }
     };
@@ -210,7 +212,7 @@ FloatTextConverters makeBendDcoTexts()
 {
     return {
         [] (float x, float, int) { return juce::String (x * 12.0f, 1) + "st"; },
-        [] (const juce::String& text) { return clamp01 (text.getFloatValue() / 12.0f); }
+        [] (const juce::String& text) { return clamp01 (readCheckedFloat (text) / 12.0f); }
     };
 }
 
@@ -218,7 +220,7 @@ FloatTextConverters makeModDcoTexts()
 {
     return {
         [] (float x, float, int) { return signedOneDecimal ((x - 0.5f) * 24.0f) + "st"; },
-        [] (const juce::String& text) { return clamp01 (text.getFloatValue() / 24.0f + 0.5f); }
+        [] (const juce::String& text) { return clamp01 (readCheckedFloat (text) / 24.0f + 0.5f); }
     };
 }
 
@@ -226,7 +228,7 @@ FloatTextConverters makeModVcfTexts()
 {
     return {
         [] (float x, float, int) { return signedOneDecimal ((x - 0.5f) * 200.0f) + "%"; },
-        [] (const juce::String& text) { return clamp01 (text.getFloatValue() / 200.0f + 0.5f); }
+        [] (const juce::String& text) { return clamp01 (readCheckedFloat (text) / 200.0f + 0.5f); }
     };
 }
 
@@ -241,7 +243,7 @@ FloatTextConverters makeTuneTexts()
                 return "+" + juce::String (semitones, 1) + " st";
             return juce::String (semitones, 1) + " st";
         },
-        [] (const juce::String& text) { return clamp01 ((text.getFloatValue() + 7.0f) * 0.071428575f); }
+        [] (const juce::String& text) { return clamp01 ((readCheckedFloat (text) + 7.0f) * 0.071428575f); }
     };
 }
 

@@ -1,5 +1,7 @@
 #include "processor/ParameterValueTypes.h"
 
+#include "processor/CheckedText.h"
+
 #include <cmath>
 
 namespace corvel
@@ -71,12 +73,12 @@ CorvelParameterFloat::TextToValue makeValueTypeTextToValue (Type type)
     {
         case Type::frequency:
             return [] (const juce::String& text) {
-                const float n = text.getFloatValue();
+                const float n = readCheckedFloat (text);
                 return text.indexOf ("k") >= 0 ? n * 1000.0f : n;
             };
         case Type::offset:
             return [] (const juce::String& text) {
-                const float n = text.getFloatValue();
+                const float n = readCheckedFloat (text);
                 if (n > 0.0f)
                     return n + 0.0001f;
                 if (n < 0.0f)
@@ -85,7 +87,7 @@ CorvelParameterFloat::TextToValue makeValueTypeTextToValue (Type type)
             };
         case Type::percent:
         default:
-            return [] (const juce::String& text) { return text.getFloatValue() / 100.0f; };
+            return [] (const juce::String& text) { return readCheckedFloat (text) / 100.0f; };
     }
 }
 

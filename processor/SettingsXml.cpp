@@ -1,5 +1,6 @@
 #include "processor/SettingsXml.h"
 
+#include "processor/CheckedText.h"
 #include "processor/CorvelParameters.h"
 #include "processor/CorvelSettings.h"
 
@@ -80,7 +81,7 @@ void apply (const juce::XmlElement& xml, const juce::Array<juce::AudioProcessorP
         }
         else if (xml.hasAttribute (id))
         {
-            value = xml.getDoubleAttribute (id);
+            value = readCheckedDoubleAttribute (xml, id);
         }
         if (! std::isfinite (value))
             value = parameter->getDefaultValue();

@@ -1,5 +1,6 @@
 #include "widgets/CorvelKnob.h"
 
+#include "processor/CheckedText.h"
 #include "widgets/CorvelLookAndFeel.h"
 
 #include "widgets/CorvelKnobBubbles.h"
@@ -258,7 +259,7 @@ std::optional<float> CorvelKnob::parseTypedValue (const juce::String& text) cons
 {
     // The number reader takes "nan" and "inf" (which the range would turn into an
     // end of it): such a text changes nothing.
-    if (! std::isfinite (text.getDoubleValue()))
+    if (! std::isfinite (readCheckedDouble (text)))
         return std::nullopt;
     const auto value = getValueForText (text);
     if (! std::isfinite (value))

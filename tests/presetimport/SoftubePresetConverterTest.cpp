@@ -50,6 +50,9 @@ TEST (SoftubePresetConverter, RecognisesModel84PresetFiles)
         { "nested too deep", "a.softubepreset",
           "{\"AssetType\":\"SoftubePresetFile\",\"PresetList\":[" + juce::String::repeatedString ("[", 200000)
               + juce::String::repeatedString ("]", 200000) + "]}", false },
+        { "nested too deep after a single-quoted double quote", "a.softubepreset",
+          "{\"AssetType\":\"SoftubePresetFile\",\"PresetList\":['\"'," + juce::String::repeatedString ("[", 60000)
+              + juce::String::repeatedString ("]", 60000) + "]}", false },
         { "brackets inside strings do not nest", "a.softubepreset",
           presetFile ({ entry (juce::String::repeatedString ("[{", 5000) + "\\\"") }), true },
     };
@@ -71,11 +74,12 @@ TEST (SoftubePresetConverter, ValuesAreSixDigitTextsInTheCLocale)
     for (auto [value, text] : numbers)
         EXPECT_EQ (softubeNumberText (value), text) << value;
 
-    juce::var entryValue;
-    ASSERT_TRUE (parseForeignJson (entry ("A", "[0, 0.25, \"LPF Freq\"], [1, 0.75], \"x\", 3, [2, 0.1234567, \"lpf freq\", 9], "
-                                               "[3, \"0.5\", 7], [4, true, \"VCA Mode\"]"),
-                                   entryValue));
-    const auto values = readSoftubeParameters (entryValue);
+    const auto document = readSoftubeDocument (presetFile ({ entry (
+        "A", "[0, 0.25, \"LPF Freq\"], [1, 0.75], \"x\", 3, [2, 0.1234567, \"lpf freq\", 9], [3, \"0.5\", 7], "
+             "[4, true, \"VCA Mode\"]") }));
+    ASSERT_TRUE (document.has_value());
+    ASSERT_EQ (document->presets.size(), 1u);
+    const auto values = readSoftubeParameters (document->presets[0]);
     ASSERT_EQ (values.size(), 3u);
     EXPECT_EQ (values.getEntries()[0].key, "LPF Freq");
     EXPECT_EQ (values.getEntries()[0].value, "0.123457");

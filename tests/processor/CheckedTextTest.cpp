@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 using namespace corvel;
@@ -35,3 +37,37 @@ TEST (CheckedText, OnlyWellFormedUtf8IsValid)
     EXPECT_EQ (text->length(), 4);
     EXPECT_FALSE (stringFromCheckedUtf8 ("a\0b", 3).has_value()) << "a NUL inside";
 }
+
+TEST (CheckedText, NumbersReadAsTheFrameworkReadsThemWithoutOverflowing)
+{
+    // Texts the framework reads without overflowing: the same result, to the bit.
+    for (const char* text : { "0.5", "  -1.25e3", "+3", "1.", ".5", "0.6600000262260437", "1e308", "1e400", "-1e400",
+                              "1e-320", "4.9e-324", "1e-400", "12abc", "abc", "", "-", "e5", "1e", "1e+", "nan", "-inf",
+                              "1e+0000000000000000005", "123456789012345678901234567890", "0.000000000000000000001e21" })
+    {
+        const juce::String s (text);
+        const double checked = readCheckedDouble (s), framework = s.getDoubleValue();
+        EXPECT_TRUE (std::isnan (framework) ? std::isnan (checked) : std::signbit (checked) == std::signbit (framework)
+                                                                         && checked == framework)
+            << text << ": " << checked << " against " << framework;
+    }
+
+    // Where the framework overflows a signed int (undefined, caught by UBSan).
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct { const char* text; double expected; } longExponents[] = {
+        { "1e99999999999", inf }, { "-1e99999999999", -inf }, { "1e-99999999999", 0.0 },
+        { "-1e-99999999999", -0.0 }, { "0.5E+2147483648", inf }, { "7e00000000012345678901", inf },
+    };
+    for (const auto& c : longExponents)
+    {
+        const double value = readCheckedDouble (c.text);
+        EXPECT_EQ (value, c.expected) << c.text;
+        EXPECT_EQ (std::signbit (value), std::signbit (c.expected)) << c.text;
+    }
+
+    juce::XmlElement xml ("X");
+    xml.setAttribute ("d", "1e-99999999999");
+    EXPECT_EQ (readCheckedDoubleAttribute (xml, "d", 3.0), 0.0);
+    EXPECT_EQ (readCheckedDoubleAttribute (xml, "missing", 3.0), 3.0);
+}
+

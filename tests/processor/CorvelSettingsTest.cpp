@@ -179,6 +179,8 @@ TEST_F (SettingsFixture, TextsReadAsTheTypedGettersReadThem)
         { "inf", false, 0, 7.0 },
         { "-inf", false, 0, 7.0 },
         { "1e999", true, 1, 7.0 },
+        { "1e99999999999", true, 1, 7.0 },
+        { "2.5e-99999999999", false, 2, 0.0 },
     };
 
     for (const auto& c : cases)
