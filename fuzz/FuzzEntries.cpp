@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 // The notices' service, should anything start them: a closed port on this machine.
 constexpr const char* closedLoopbackService = "http://127.0.0.1:9/";
 
+// The maker-wide settings file, beside the product's.
+constexpr const char* makerWideSettingsFileName = "Velmora.vls";
+
 // A folder hostile names are made in: real folders hold a few dozen presets.
 constexpr int maximumFolderFiles = 16;
 // Linux refuses longer file names.
@@ -146,8 +149,8 @@ void settingsFile (const std::uint8_t* data, size_t size)
     p.loadGlobalSettings();
     (void) p.saveGlobalSettings();
 
-    corvel::CorvelSettings settings;
-    writeBytes (juce::File (settings.getProductSettingsFile()).getSiblingFile ("Velmora.vls").getFullPathName(),
+    writeBytes (juce::File (p.settings.getProductSettingsFile()).getSiblingFile (makerWideSettingsFileName)
+                    .getFullPathName(),
                 data, size);
     p.loadGlobalSettings();
     writeQuietGlobalSettings();
