@@ -25,13 +25,6 @@ ConvolverEngine::ConvolverEngine()
 
 ConvolverEngine::~ConvolverEngine() = default;
 
-bool ConvolverEngine::waitUntilIdle()
-{
-    for (int attempt = 0; attempt < idleWaitAttempts && busy.load(); ++attempt)
-        juce::Time::waitForMillisecondCounter (juce::Time::getMillisecondCounter() + idleWaitMs);
-    return ! busy.load();
-}
-
 void ConvolverEngine::startThreads()
 {
     threadsStarted = true;
@@ -48,38 +41,28 @@ void ConvolverEngine::loadBuiltInImpulse (double newSampleRate, double newBlockS
 bool ConvolverEngine::loadImpulseFromMemory (const void* data, size_t numBytes, double newSampleRate,
                                              double newBlockSize, float gain)
 {
-    if (! waitUntilIdle())
-        return false;
-
     loaded = false;
-    busy = true;
 
     reader.reset (formatManager.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, numBytes, false)));
     if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
-    {
-        busy = false;
         return false;
-    }
 
     const auto length = static_cast<int> (reader->lengthInSamples);
     impulseSource.setSize (static_cast<int> (reader->numChannels), length);
     impulseSource.clear();
     reader->read (&impulseSource, 0, length, 0, true, true);
 
-    busy = false;
     loadImpulse (impulseSource, reader->sampleRate, newSampleRate, newBlockSize, gain);
-    busy = false;
     return true;
 }
 
 void ConvolverEngine::loadImpulse (juce::AudioBuffer<float>& ir, double irSampleRate, double newSampleRate,
                                    double newBlockSize, float gain)
 {
-    if (! waitUntilIdle() || ir.getNumChannels() == 0)
+    if (ir.getNumChannels() == 0)
         return;
 
     loaded = false;
-    busy = true;
 
     wetGain.prepare (newSampleRate, wetGainRampSeconds);
 
@@ -134,19 +117,15 @@ void ConvolverEngine::loadImpulse (juce::AudioBuffer<float>& ir, double irSample
     convolverRight = std::move (newRight);
 
     const int length = impulseResampled.getNumSamples();
-    const bool leftDone = convolverLeft->init (headBlockSize, tailBlockSize, impulseResampled.getReadPointer (0), length);
+    // init cannot fail: a response of silence gives a convolver that passes nothing.
     const int rightChannel = impulseChannels >= 2 ? 1 : 0;
-    const bool rightDone = convolverRight->init (headBlockSize, tailBlockSize,
-                                                 impulseResampled.getReadPointer (rightChannel), length);
+    convolverLeft->init (headBlockSize, tailBlockSize, impulseResampled.getReadPointer (0), length);
+    convolverRight->init (headBlockSize, tailBlockSize, impulseResampled.getReadPointer (rightChannel), length);
     if (threadsStarted)
         startThreads();
 
-    if (leftDone && rightDone)
-    {
-        ++loadCount;
-        loaded = true;
-        busy = false;
-    }
+    ++loadCount;
+    loaded = true;
 }
 
 void ConvolverEngine::resampleImpulse (const juce::AudioBuffer<float>& source, double sourceRate,

@@ -35,9 +35,6 @@ public:
     // Reads a file image in any registered format; false when none can read it.
     bool loadImpulseFromMemory (const void* data, size_t numBytes, double sampleRate, double blockSize, float gain);
 
-    // False when another load still runs after the last of the waits.
-    bool waitUntilIdle();
-
     // While no processing runs: from now on the convolvers, and those of every
     // later load, run their tail jobs on their own threads.
     void startThreads();
@@ -69,8 +66,6 @@ public:
 
 private:
     static constexpr double wetGainRampSeconds = 0.01;
-    static constexpr int idleWaitMs = 110;
-    static constexpr int idleWaitAttempts = 15;
 
     juce::AudioFormatManager formatManager;
     std::unique_ptr<juce::AudioFormatReader> reader;
@@ -83,7 +78,6 @@ private:
     juce::LagrangeInterpolator resamplers[2];
 
     std::atomic<bool> loaded { false };
-    std::atomic<bool> busy { false };
     bool threadsStarted = false;
     int loadCount = 0;
     double sampleRate = 44100.0;

@@ -11,13 +11,8 @@ namespace
 {
 constexpr float silenceThreshold = 1.0e-6f;  // trailing samples below this are not convolved
 
-int nextPowerOfTwo (int n) noexcept
-{
-    int p = 1;
-    while (p < n)
-        p <<= 1;
-    return p;
-}
+// A block of at least one sample: the framework gives 0 for sizes below 1.
+int blockSizeFor (int requested) noexcept { return juce::nextPowerOfTwo (std::max (1, requested)); }
 } // namespace
 
 bool DoubleConvolver::init (int requestedHeadBlock, int requestedTailBlock, const float* ir, int length)
@@ -30,8 +25,8 @@ bool DoubleConvolver::init (int requestedHeadBlock, int requestedTailBlock, cons
         return true;
 
     irLength = length;
-    headBlockSize = nextPowerOfTwo (requestedHeadBlock);
-    tailBlockSize = nextPowerOfTwo (requestedTailBlock);
+    headBlockSize = blockSizeFor (requestedHeadBlock);
+    tailBlockSize = blockSizeFor (requestedTailBlock);
     const int h = headBlockSize;
     const int t = tailBlockSize;
     const auto tailSize = static_cast<size_t> (t);

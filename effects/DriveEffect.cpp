@@ -68,8 +68,8 @@ void DriveEffect::process (float* left, float* right, int numSamples,
 void DriveEffect::processFrame (float& left, float& right) noexcept
 {
     const float g = drive.getNextValue();
-    const float l = shape (highPass.processSample (left, 0), g);
-    const float r = shape (highPass.processSample (right, 1), g);
-    left = toneLowPass.processSample (l, 0);
-    right = toneLowPass.processSample (r, 1);
+    const float l = shape (highPass.processSample (0, left), g);
+    const float r = shape (highPass.processSample (1, right), g);
+    left = toneLowPass.processSample (0, l);
+    right = toneLowPass.processSample (1, r);
 }

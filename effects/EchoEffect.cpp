@@ -143,10 +143,10 @@ void EchoEffect::processFrame (float& left, float& right) noexcept
     const double r1 = noise.nextFloat();
     w1 = static_cast<float> (std::erf ((r1 - 0.5) * noiseLevel + level * w1));
 
-    w0 = writeHighPass.processSample (w0, 0);
-    w1 = writeHighPass.processSample (w1, 1);
-    w0 = writeLowPass.processSample (w0, 0);
-    w1 = writeLowPass.processSample (w1, 1);
+    w0 = writeHighPass.processSample (0, w0);
+    w1 = writeHighPass.processSample (1, w1);
+    w0 = writeLowPass.processSample (0, w0);
+    w1 = writeLowPass.processSample (1, w1);
     channel0[write] = w0;
     channel1[write] = w1;
 
@@ -176,8 +176,8 @@ void EchoEffect::processFrame (float& left, float& right) noexcept
     const float out0 = channel0[a] + (channel0[b] - channel0[a]) * frac;
     const float out1 = channel1[a] + (channel1[b] - channel1[a]) * frac;
 
-    feedbackMemory[0] = feedbackLowPass.processSample (out0, 0);
-    feedbackMemory[1] = feedbackLowPass.processSample (out1, 1);
+    feedbackMemory[0] = feedbackLowPass.processSample (0, out0);
+    feedbackMemory[1] = feedbackLowPass.processSample (1, out1);
     left = out0;
     right = out1;
 }

@@ -69,7 +69,7 @@ void Svf::advanceGlide() noexcept
     updateCoefficients();
 }
 
-float Svf::processSample (float x, int channel) noexcept
+float Svf::processSample (int channel, float x) noexcept
 {
     if (channel == 0)
         advanceGlide();
@@ -88,8 +88,8 @@ void Svf::processBlock (float* left, float* right, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        left[i] = processSample (left[i], 0);
+        left[i] = processSample (0, left[i]);
         if (right != nullptr)
-            right[i] = processSample (right[i], 1);
+            right[i] = processSample (1, right[i]);
     }
 }

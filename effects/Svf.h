@@ -25,7 +25,7 @@ public:
 
     // Channel 0 advances the glide by one frame: a stereo caller processes
     // channel 0 before channel 1 of each frame, a mono caller channel 0 only.
-    float processSample (float x, int channel) noexcept;
+    float processSample (int channel, float x) noexcept;
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
     void updateCoefficients() noexcept;

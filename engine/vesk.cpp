@@ -736,13 +736,10 @@ void VeskEngine::setArpeggiatorOn (bool on) noexcept
     retriggerHeldNotes();
 }
 
+// Runs right after a hard allNotesOff, so no key of the host is held: every voice
+// that sounds now plays a key of the arpeggiator and is kept as if by the pedal.
 void VeskEngine::retriggerHeldNotes() noexcept
 {
-    uint8_t copied[HeldNoteStack::capacity] {};
-    const int copiedLength = heldNotes.size() % HeldNoteStack::capacity;
-    for (int i = 0; i < copiedLength; ++i)
-        copied[i] = static_cast<uint8_t> (heldNotes.noteAt (i));
-
     const int numArpNotes = arpeggiator.getNumHeldNotes();
     for (int i = 0; i < numArpNotes; ++i)
     {
@@ -758,11 +755,6 @@ void VeskEngine::retriggerHeldNotes() noexcept
             continue;
 
         voice.jumpToSustain();
-
-        const bool wasHeld = std::find (copied, copied + copiedLength, voice.note) != copied + copiedLength;
-        if (wasHeld)
-            continue;
-
         heldNotes.remove (voice.note);
         if (voice.envelope1.stage != VoiceEnvelope::idle)
         {

@@ -31,7 +31,8 @@ bool isArturiaArchiveFile (const juce::File& file)
 ValueMap extractArchiveValues (const juce::String& text)
 {
     ValueMap values;
-    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    // The stored bytes up to their end: JUCE's byte count decodes, and may count differently.
+    const std::string_view bytes (text.toRawUTF8());
     for (const auto& match : scanArchiveText (bytes))
         values.set (fromBytes (match.key), fromBytes (match.value));
     return values;

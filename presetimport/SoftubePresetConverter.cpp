@@ -2,7 +2,6 @@
 
 #include "presetimport/ConvertedPresetOutput.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace corvel
@@ -16,13 +15,6 @@ bool namesTheAssetType (const juce::String& text)
            && text.contains ("\"PresetList\"");
 }
 
-bool hasModel84Entry (const SoftubeDocument& document)
-{
-    return document.hasPresetList
-           && std::any_of (document.presets.begin(), document.presets.end(),
-                           [] (const SoftubeEntry& entry) { return entry.isModel84(); });
-}
-
 // The document of a file that passes every check isSoftubePresetFile makes.
 std::optional<SoftubeDocument> readModel84File (const juce::File& file)
 {
@@ -32,7 +24,7 @@ std::optional<SoftubeDocument> readModel84File (const juce::File& file)
     if (! namesTheAssetType (text))
         return std::nullopt;
     auto document = readSoftubeDocument (text);
-    if (! document || ! hasModel84Entry (*document))
+    if (! document || document->presets.empty())
         return std::nullopt;
     return document;
 }
@@ -47,9 +39,6 @@ juce::StringArray convertDocument (const SoftubeDocument& document, const juce::
     juce::StringArray written;
     for (const auto& entry : document.presets)
     {
-        if (! entry.isModel84())
-            continue;
-
         // The file's own name is taken as it stands; the writer keeps it inside the
         // destination and names an empty one "Converted".
         auto name = applyPresetNameRule (entry.presetName.toString());

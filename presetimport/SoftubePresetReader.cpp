@@ -40,8 +40,13 @@ public:
                 document.hasPresetList = true;
                 if (*p != '{')
                     return skipValue (itemDepth);
+                // Only Model 84 entries are kept: a file of a million other ones stays small.
                 document.presets.emplace_back();
-                return readEntry (itemDepth, document.presets.back());
+                if (! readEntry (itemDepth, document.presets.back()))
+                    return false;
+                if (! document.presets.back().isModel84())
+                    document.presets.pop_back();
+                return true;
             });
         });
     }

@@ -31,7 +31,7 @@ struct SoftubeEntry
 
 struct SoftubeDocument
 {
-    // The objects among the root's "PresetList", in order.
+    // The Model 84 entries among the root's "PresetList", in order.
     std::vector<SoftubeEntry> presets;
     // True when "PresetList" is an array with at least one element.
     bool hasPresetList = false;

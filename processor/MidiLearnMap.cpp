@@ -1,6 +1,8 @@
 #include "processor/MidiLearnMap.h"
 
-#include "processor/SettingsXml.h"
+#include "processor/CorvelSettings.h"
+
+#include <algorithm>
 
 namespace corvel
 {
@@ -10,6 +12,14 @@ constexpr int nameLength = 64;
 const char* const fileTag = "TAVO_MidiLearn";
 
 bool isController (int cc) { return static_cast<unsigned> (cc) < static_cast<unsigned> (MidiLearnMap::numControllers); }
+
+// assign's rule on a plain table: cc is taken from its former parameter; outside 0..127 unbinds.
+void bindInTable (std::vector<int>& bindings, size_t p, int cc)
+{
+    if (isController (cc))
+        std::replace (bindings.begin(), bindings.end(), cc, -1);
+    bindings[p] = isController (cc) ? cc : -1;
+}
 } // namespace
 
 MidiLearnMap::MidiLearnMap (juce::AudioProcessor& owner, juce::File bindingsFile)
@@ -29,6 +39,9 @@ void MidiLearnMap::resize()
         resized[static_cast<size_t> (i)].store (i < numParameters ? controllerOfParameter[static_cast<size_t> (i)].load() : -1);
     controllerOfParameter = std::move (resized);
     numParameters = newCount;
+
+    const juce::ScopedLock lock (saveLock);
+    savedBindings.resize (static_cast<size_t> (newCount), -1);
 }
 
 void MidiLearnMap::clear()
@@ -112,19 +125,17 @@ juce::String MidiLearnMap::fileAttributeName (int parameterIndex) const
     return parameter->getName (nameLength).removeCharacters (" ");
 }
 
-void MidiLearnMap::writeXml (juce::XmlElement& xml) const
+MidiLearnMap::Bindings MidiLearnMap::currentBindings() const
 {
-    for (int i = 0; i < numParameters; ++i)
-    {
-        const int cc = controllerOfParameter[static_cast<size_t> (i)].load();
-        if (cc >= 0)
-            xml.setAttribute (fileAttributeName (i), cc);
-    }
+    Bindings bindings (static_cast<size_t> (numParameters));
+    for (size_t i = 0; i < bindings.size(); ++i)
+        bindings[i] = controllerOfParameter[i].load();
+    return bindings;
 }
 
-void MidiLearnMap::readXml (const juce::XmlElement& xml)
+MidiLearnMap::Bindings MidiLearnMap::bindingsFromXml (const juce::XmlElement& xml) const
 {
-    clear();
+    Bindings bindings (static_cast<size_t> (numParameters), -1);
     auto& parameters = processor.getParameters();
     for (int i = 0; i < numParameters && i < parameters.size(); ++i)
     {
@@ -135,8 +146,30 @@ void MidiLearnMap::readXml (const juce::XmlElement& xml)
             continue;
         const int cc = xml.getStringAttribute (name).getIntValue();
         if (cc >= 0)
-            assign (i, cc);
+            bindInTable (bindings, static_cast<size_t> (i), cc);
     }
+    return bindings;
+}
+
+void MidiLearnMap::writeBindings (juce::XmlElement& xml, const Bindings& bindings) const
+{
+    for (int i = 0; i < numParameters && i < static_cast<int> (bindings.size()); ++i)
+        if (bindings[static_cast<size_t> (i)] >= 0)
+            xml.setAttribute (fileAttributeName (i), bindings[static_cast<size_t> (i)]);
+}
+
+void MidiLearnMap::writeXml (juce::XmlElement& xml) const
+{
+    writeBindings (xml, currentBindings());
+}
+
+void MidiLearnMap::readXml (const juce::XmlElement& xml)
+{
+    clear();
+    const auto bindings = bindingsFromXml (xml);
+    for (size_t i = 0; i < bindings.size(); ++i)
+        if (bindings[i] >= 0)
+            assign (static_cast<int> (i), bindings[i]);
 }
 
 bool MidiLearnMap::save()
@@ -145,10 +178,27 @@ bool MidiLearnMap::save()
     savePending.store (false);
     if (file == juce::File())
         return false;
+
+    // Another instance may have saved since we last read or wrote the file. Only what
+    // differs from savedBindings is ours to lay over it; a file that is missing or
+    // damaged holds nothing to keep, so then everything we hold is written.
+    const auto ours = currentBindings();
+    auto merged = ours;
+    if (const auto onDisk = CorvelSettings::parseXmlFileBounded (file))
+    {
+        merged = bindingsFromXml (*onDisk);
+        for (size_t i = 0; i < ours.size(); ++i)
+            if (ours[i] != savedBindings[i])
+                bindInTable (merged, i, ours[i]);
+    }
+
     juce::XmlElement xml (fileTag);
-    writeXml (xml);
+    writeBindings (xml, merged);
     file.getParentDirectory().createDirectory();
-    return SettingsXml::writePresetText (xml, file);
+    if (! CorvelSettings::writeXmlFileSafely (file, xml))
+        return false;
+    savedBindings = ours;
+    return true;
 }
 
 bool MidiLearnMap::flushPendingSave()
@@ -162,12 +212,16 @@ bool MidiLearnMap::load()
 {
     if (file == juce::File() || ! file.existsAsFile())
         return false;
-    auto xml = SettingsXml::parseBoundedFile (file);
+    const auto xml = CorvelSettings::parseXmlFileBounded (file);
     if (xml == nullptr)
         return false;
     readXml (*xml);
+    {
+        const juce::ScopedLock lock (saveLock);
+        savedBindings = currentBindings();
+    }
     // Rewrites the file with exactly the valid bindings just read.
-    flushPendingSave();
+    save();
     return true;
 }
 

@@ -5,12 +5,15 @@
 // then binds to it, and from then on sets it. The bindings live in one small XML
 // file shared by every instance. A learn completes on the audio thread, so it only
 // raises a "save pending" flag there; the owner writes the file on the message
-// thread (flushPendingSave) and once more when it goes away.
+// thread (flushPendingSave) and once more when it goes away. Like the settings
+// files, a save reads the file again first and changes only what this instance
+// changed since its last load or save, so other instances' bindings survive.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace corvel
 {
@@ -37,6 +40,8 @@ public:
     // Audio thread: completes an armed learn, then applies bound controllers.
     void processMidi (const juce::MidiBuffer& midi);
 
+    // Writes the file as it is on disk now with this instance's changes laid over it:
+    // its new bindings (a contested controller goes to the later save) and its removals.
     bool save();
     bool load();
     void writeXml (juce::XmlElement& xml) const;
@@ -56,7 +61,13 @@ public:
     std::atomic<bool> changed { false };
 
 private:
+    // Controller of each parameter, or -1: a plain table of the file's shape.
+    using Bindings = std::vector<int>;
+
     juce::String fileAttributeName (int parameterIndex) const;
+    Bindings currentBindings() const;
+    Bindings bindingsFromXml (const juce::XmlElement& xml) const;
+    void writeBindings (juce::XmlElement& xml, const Bindings& bindings) const;
 
     juce::AudioProcessor& processor;
     juce::File file;
@@ -65,6 +76,7 @@ private:
     std::atomic<int> parameterOfController[numControllers];
     std::atomic<bool> savePending { false };
     juce::CriticalSection saveLock; // message thread only: save and flush may meet
+    Bindings savedBindings;         // as last loaded or saved, under saveLock: the base of our changes
 
     JUCE_DECLARE_NON_COPYABLE (MidiLearnMap)
 };

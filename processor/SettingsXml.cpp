@@ -5,6 +5,7 @@
 #include "processor/CorvelSettings.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace corvel::SettingsXml
 {
@@ -99,7 +100,7 @@ std::unique_ptr<juce::XmlElement> parseBounded (const juce::String& text)
 {
     // The parser recurses per nesting level: the scan refuses deep text before it
     // gets there, "/>" hidden in values or text included.
-    if (text.isEmpty() || text.getNumBytesAsUTF8() > static_cast<size_t> (maximumTextBytes))
+    if (text.isEmpty() || std::strlen (text.toRawUTF8()) > static_cast<size_t> (maximumTextBytes))
         return nullptr;
     return CorvelSettings::parseXmlTextBounded (text, maximumDepth);
 }

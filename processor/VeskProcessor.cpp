@@ -458,9 +458,11 @@ void VeskProcessor::releaseResources()
 
 bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const int inputs = layouts.getMainInputChannels();
-    const int outputs = layouts.getMainOutputChannels();
-    return inputs == 0 && (outputs == 1 || outputs == 2);
+    // By channel count alone any pair (centre + LFE among them) would pass for stereo:
+    // the render has a left and a right channel, or the left one alone.
+    const auto output = layouts.getMainOutputChannelSet();
+    return layouts.getMainInputChannels() == 0
+        && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
 }
 
 juce::AudioProcessorEditor* VeskProcessor::createEditor()

@@ -7,37 +7,7 @@
 namespace corvel
 {
 
-void drawRowText (juce::Graphics& g, juce::Component& owner, const juce::String& text, juce::Rectangle<int> area, bool on)
-{
-    const auto colour = owner.findColour (juce::ListBox::textColourId, true).withMultipliedAlpha (on ? 1.0f : 0.6f);
-
-    juce::AttributedString attributed (text);
-    attributed.setColour (colour);
-    attributed.setFont (static_cast<float> (area.getHeight()) * 0.6f);
-    attributed.setJustification (juce::Justification::centredLeft);
-    attributed.setWordWrap (juce::AttributedString::WordWrap::none);
-
-    juce::TextLayout layout;
-    layout.createLayout (attributed, static_cast<float> (area.getWidth()), static_cast<float> (area.getHeight()));
-    layout.draw (g, area.toFloat());
-}
-
-void drawTickRow (juce::Graphics& g, juce::ListBox& list, const juce::String& name, int width, int height, bool on)
-{
-    const int tickX = list.getRowHeight();
-    const float tickSize = static_cast<float> (height) * 0.75f;
-    list.getLookAndFeel().drawTickBox (g, list, static_cast<float> (tickX) - tickSize,
-                                       (static_cast<float> (height) - tickSize) * 0.5f, tickSize, tickSize, on, true, true,
-                                       false);
-    drawRowText (g, list, name, { tickX + 5, 0, width - tickX - 5, height }, on);
-}
-
-void paintNoItemsMessage (juce::Graphics& g, juce::ListBox& list, const juce::String& message)
-{
-    g.setColour (juce::Colour (0xff808080));
-    g.setFont (0.5f * static_cast<float> (list.getRowHeight()));
-    g.drawText (message, 0, 0, list.getWidth(), list.getHeight() / 2, juce::Justification::centred, true);
-}
+using DeviceSetup = juce::AudioDeviceManager::AudioDeviceSetup;
 
 void flipBit (juce::BigInteger& channels, int index, int minCount, int maxCount)
 {
@@ -51,8 +21,8 @@ void flipBit (juce::BigInteger& channels, int index, int minCount, int maxCount)
 
     if (active >= maxCount)
     {
-        const int first = channels.findNextSetBit (0);
-        channels.clearBit (index > first ? first : channels.getHighestBit());
+        const int lowest = channels.findNextSetBit (0);
+        channels.clearBit (index > lowest ? lowest : channels.getHighestBit());
     }
     channels.setBit (index);
 }
@@ -64,7 +34,8 @@ bool isOfferedBufferSize (int samples)
 
 juce::String bufferSizeText (int samples, double sampleRate)
 {
-    return juce::String (samples) + " samples (" + juce::String (samples * 1000.0 / sampleRate, 1) + " ms)";
+    const auto milliseconds = 1000.0 * samples / sampleRate;
+    return juce::String (samples) + " samples (" + juce::String (milliseconds, 1) + " ms)";
 }
 
 // --- level meter ----------------------------------------------------------------
@@ -72,7 +43,8 @@ juce::String bufferSizeText (int samples, double sampleRate)
 CorvelSimpleDeviceManagerInputLevelMeter::CorvelSimpleDeviceManagerInputLevelMeter (juce::AudioDeviceManager& manager)
     : deviceManager (manager)
 {
-    startTimerHz (20);
+    constexpr int pollsPerSecond = 20;
+    startTimerHz (pollsPerSecond);
     inputLevelGetter = deviceManager.getInputLevelGetter();
 }
 
@@ -80,24 +52,26 @@ CorvelSimpleDeviceManagerInputLevelMeter::~CorvelSimpleDeviceManagerInputLevelMe
 
 void CorvelSimpleDeviceManagerInputLevelMeter::timerCallback()
 {
+    // A meter off screen reads nothing, and starts from silence when it shows again.
     if (! isShowing())
     {
         level = 0.0f;
         return;
     }
 
-    const auto newLevel = static_cast<float> (inputLevelGetter->getCurrentLevel());
-    if (std::abs (level - newLevel) > 0.005f)
-    {
-        level = newLevel;
-        repaint();
-    }
+    constexpr float smallestVisibleChange = 0.005f;
+    const auto latest = static_cast<float> (inputLevelGetter->getCurrentLevel());
+    if (std::abs (latest - level) <= smallestVisibleChange)
+        return;
+    level = latest;
+    repaint();
 }
 
 void CorvelSimpleDeviceManagerInputLevelMeter::paint (juce::Graphics& g)
 {
-    // The cube root makes quiet input visible.
-    getLookAndFeel().drawLevelMeter (g, getWidth(), getHeight(), static_cast<float> (std::exp (std::log (level) / 3.0)));
+    // Drawn at the cube root of the level, so quiet input still moves the bar.
+    const auto shown = static_cast<float> (std::exp (std::log (level) / 3.0));
+    getLookAndFeel().drawLevelMeter (g, getWidth(), getHeight(), shown);
 }
 
 // --- channel list ---------------------------------------------------------------
@@ -106,19 +80,20 @@ using ChannelList = AudioDeviceSettingsPanel::ChannelSelectorListBox;
 
 ChannelList::ChannelSelectorListBox (const AudioDeviceSetupDetails& setupDetails, BoxType boxType,
                                      const juce::String& noItemsText)
-    : juce::ListBox ({}, nullptr), setup (setupDetails), type (boxType), noItemsMessage (noItemsText)
+    : TickBoxList (noItemsText), setup (setupDetails), type (boxType)
 {
     refresh();
-    setModel (this);
-    setOutlineThickness (1);
+    becomeOwnModel();
 }
 
 ChannelList::~ChannelSelectorListBox() = default;
 
 void ChannelList::refresh()
 {
-    items.clear();
-    if (auto* device = setup.manager->getCurrentAudioDevice())
+    auto* device = setup.manager->getCurrentAudioDevice();
+    if (device == nullptr)
+        items.clear();
+    else
         items = type == audioInputType ? device->getInputChannelNames() : device->getOutputChannelNames();
     updateContent();
     repaint();
@@ -127,39 +102,21 @@ void ChannelList::refresh()
 int ChannelList::getBestHeight (int maximumHeight)
 {
     const int rowPixels = getRowHeight();
-    return rowPixels * juce::jlimit (2, juce::jmax (2, maximumHeight / rowPixels), getNumRows())
-           + getOutlineThickness() * 2;
+    const int mostRows = juce::jmax (2, maximumHeight / rowPixels);
+    return juce::jlimit (2, mostRows, getNumRows()) * rowPixels + 2 * getOutlineThickness();
 }
 
 int ChannelList::getNumRows() { return items.size(); }
 
-void ChannelList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
+bool ChannelList::isRowOn (int row) const
 {
-    if (! juce::isPositiveAndBelow (row, items.size()))
-        return;
+    const auto current = setup.manager->getAudioDeviceSetup();
+    return (type == audioInputType ? current.inputChannels : current.outputChannels)[row];
+}
 
+void ChannelList::paintRowBackground (juce::Graphics& g, bool)
+{
     g.fillAll (findColour (juce::ListBox::backgroundColourId));
-
-    const auto config = setup.manager->getAudioDeviceSetup();
-    const bool on = (type == audioInputType ? config.inputChannels : config.outputChannels)[row];
-    drawTickRow (g, *this, items[row], width, height, on);
-}
-
-void ChannelList::listBoxItemClicked (int row, const juce::MouseEvent& e)
-{
-    selectRow (row);
-    if (e.x < getTickX())
-        flipEnablement (row);
-}
-
-void ChannelList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&) { flipEnablement (row); }
-void ChannelList::returnKeyPressed (int row) { flipEnablement (row); }
-
-void ChannelList::paint (juce::Graphics& g)
-{
-    juce::ListBox::paint (g);
-    if (items.isEmpty())
-        paintNoItemsMessage (g, *this, noItemsMessage);
 }
 
 void ChannelList::flipEnablement (int row)
@@ -167,21 +124,45 @@ void ChannelList::flipEnablement (int row)
     if (! juce::isPositiveAndBelow (row, items.size()))
         return;
 
-    auto config = setup.manager->getAudioDeviceSetup();
-    if (type == audioInputType)
-    {
-        config.useDefaultInputChannels = false;
-        flipBit (config.inputChannels, row, setup.minNumInputChannels, setup.maxNumInputChannels);
-    }
-    else
-    {
-        config.useDefaultOutputChannels = false;
-        flipBit (config.outputChannels, row, setup.minNumOutputChannels, setup.maxNumOutputChannels);
-    }
-    setup.manager->setAudioDeviceSetup (config, true);
+    auto wanted = setup.manager->getAudioDeviceSetup();
+    const bool inputs = type == audioInputType;
+    (inputs ? wanted.useDefaultInputChannels : wanted.useDefaultOutputChannels) = false;
+    flipBit (inputs ? wanted.inputChannels : wanted.outputChannels, row,
+             inputs ? setup.minNumInputChannels : setup.minNumOutputChannels,
+             inputs ? setup.maxNumInputChannels : setup.maxNumOutputChannels);
+    // A refusal shows at the next refresh, as the channels the manager kept.
+    setup.manager->setAudioDeviceSetup (wanted, true);
 }
 
 // --- panel ----------------------------------------------------------------------
+
+// What tells the output rows from the input rows.
+struct AudioDeviceSettingsPanel::Side
+{
+    bool input;
+    const char* deviceCaption; // for a type with separate inputs and outputs
+    const char* channelsCaption;
+    const char* noChannelsText;
+    ChannelSelectorListBox::BoxType listType;
+    int AudioDeviceSetupDetails::*minChannels;
+    int AudioDeviceSetupDetails::*maxChannels;
+};
+
+const AudioDeviceSettingsPanel::Side AudioDeviceSettingsPanel::outputSide {
+    false, "Output:", "Active output channels:", "(no audio output channels found)", ChannelList::audioOutputType,
+    &AudioDeviceSetupDetails::minNumOutputChannels, &AudioDeviceSetupDetails::maxNumOutputChannels
+};
+const AudioDeviceSettingsPanel::Side AudioDeviceSettingsPanel::inputSide {
+    true, "Input:", "Active input channels:", "(no audio input channels found)", ChannelList::audioInputType,
+    &AudioDeviceSetupDetails::minNumInputChannels, &AudioDeviceSetupDetails::maxNumInputChannels
+};
+
+// The row height and the gap of the selector that holds the panel.
+struct AudioDeviceSettingsPanel::Metrics
+{
+    int rowHeight;
+    int space;
+};
 
 AudioDeviceSettingsPanel::AudioDeviceSettingsPanel (juce::AudioIODeviceType& deviceType, const AudioDeviceSetupDetails& details)
     : type (deviceType), setup (details)
@@ -197,63 +178,33 @@ AudioDeviceSettingsPanel::~AudioDeviceSettingsPanel()
 
 void AudioDeviceSettingsPanel::changeListenerCallback (juce::ChangeBroadcaster*) { updateAllControls(); }
 
+CaptionedControl<juce::ComboBox>& AudioDeviceSettingsPanel::deviceRow (const Side& side)
+{
+    return side.input ? inputDevice : outputDevice;
+}
+
+CaptionedControl<ChannelList>& AudioDeviceSettingsPanel::channelRow (const Side& side)
+{
+    return side.input ? inputChannels : outputChannels;
+}
+
 void AudioDeviceSettingsPanel::updateAllControls()
 {
-    updateOutputsComboBox();
-    updateInputsComboBox();
+    updateDeviceBox (outputSide);
+    updateDeviceBox (inputSide);
     updateControlPanelButton();
     updateResetButton();
 
     if (auto* device = setup.manager->getCurrentAudioDevice())
     {
-        auto updateChannelList = [this, device] (bool input) {
-            auto& list = input ? inputChannelsList : outputChannelsList;
-            auto& label = input ? inputChannelsLabel : outputChannelsLabel;
-            const int maxChannels = input ? setup.maxNumInputChannels : setup.maxNumOutputChannels;
-            const int minChannels = input ? setup.minNumInputChannels : setup.minNumOutputChannels;
-            const int available = (input ? device->getInputChannelNames() : device->getOutputChannelNames()).size();
-
-            if (maxChannels > 0 && minChannels < available)
-            {
-                if (list == nullptr)
-                {
-                    list = std::make_unique<ChannelSelectorListBox> (
-                        setup, input ? ChannelSelectorListBox::audioInputType : ChannelSelectorListBox::audioOutputType,
-                        juce::translate (input ? "(no audio input channels found)" : "(no audio output channels found)"));
-                    addAndMakeVisible (list.get());
-                    label = std::make_unique<juce::Label> (
-                        juce::String(), juce::translate (input ? "Active input channels:" : "Active output channels:"));
-                    label->setJustificationType (juce::Justification::centredRight);
-                    label->attachToComponent (list.get(), true);
-                }
-                list->refresh();
-            }
-            else
-            {
-                label.reset();
-                list.reset();
-            }
-        };
-        updateChannelList (false);
-        updateChannelList (true);
+        updateChannelList (outputSide, *device);
+        updateChannelList (inputSide, *device);
         updateSampleRateComboBox (*device);
         updateBufferSizeComboBox (*device);
     }
     else
     {
-        inputChannelsLabel.reset();
-        outputChannelsLabel.reset();
-        sampleRateLabel.reset();
-        bufferSizeLabel.reset();
-        inputChannelsList.reset();
-        outputChannelsList.reset();
-        sampleRateBox.reset();
-        bufferSizeBox.reset();
-
-        if (outputDeviceBox != nullptr)
-            outputDeviceBox->setSelectedId (-1, juce::dontSendNotification);
-        if (inputDeviceBox != nullptr)
-            inputDeviceBox->setSelectedId (-1, juce::dontSendNotification);
+        forgetDevice();
     }
 
     sendLookAndFeelChange();
@@ -261,80 +212,107 @@ void AudioDeviceSettingsPanel::updateAllControls()
     setSize (getWidth(), getLowestChildBottom() + 4);
 }
 
+// With no device open only the device boxes stay, showing "<< none >>".
+void AudioDeviceSettingsPanel::forgetDevice()
+{
+    for (auto* row : { &inputChannels, &outputChannels })
+        row->reset();
+    for (auto* row : { &sampleRate, &bufferSize })
+        row->reset();
+    for (auto* row : { &outputDevice, &inputDevice })
+        if (row->exists())
+            row->control->setSelectedId (-1, juce::dontSendNotification);
+}
+
 int AudioDeviceSettingsPanel::getLowestChildBottom() const
 {
-    int y = 0;
+    int lowest = 0;
     for (auto* child : getChildren())
-        y = juce::jmax (y, child->getBottom());
-    return y;
+        lowest = juce::jmax (lowest, child->getBottom());
+    return lowest;
 }
 
-void AudioDeviceSettingsPanel::updateOutputsComboBox()
+bool AudioDeviceSettingsPanel::wantsDeviceBox (const Side& side) const
 {
-    if (setup.maxNumOutputChannels > 0 || ! type.hasSeparateInputsAndOutputs())
-    {
-        if (outputDeviceBox == nullptr)
-        {
-            outputDeviceBox = std::make_unique<juce::ComboBox>();
-            outputDeviceBox->onChange = [this] { updateConfig (true, false, false, false); };
-            addAndMakeVisible (outputDeviceBox.get());
-            outputDeviceLabel = std::make_unique<juce::Label> (
-                juce::String(), juce::translate (type.hasSeparateInputsAndOutputs() ? "Output:" : "Device:"));
-            outputDeviceLabel->attachToComponent (outputDeviceBox.get(), true);
+    const bool separate = type.hasSeparateInputsAndOutputs();
+    const bool hasChannels = setup.*side.maxChannels > 0;
+    return side.input ? hasChannels && separate : hasChannels || ! separate;
+}
 
-            if (setup.maxNumOutputChannels > 0)
+void AudioDeviceSettingsPanel::updateDeviceBox (const Side& side)
+{
+    auto& row = deviceRow (side);
+    if (wantsDeviceBox (side))
+    {
+        if (! row.exists())
+        {
+            const bool separate = type.hasSeparateInputsAndOutputs();
+            auto& box = row.make (*this, std::make_unique<juce::ComboBox>(),
+                                  juce::translate (separate ? side.deviceCaption : "Device:"));
+            box.onChange = [this, input = side.input] { updateConfig (! input, input, false, false); };
+
+            if (side.input)
+            {
+                inputLevelMeter = std::make_unique<CorvelSimpleDeviceManagerInputLevelMeter> (*setup.manager);
+                addAndMakeVisible (*inputLevelMeter);
+            }
+            else if (setup.maxNumOutputChannels > 0)
             {
                 testButton = std::make_unique<juce::TextButton> (juce::translate ("Test"), juce::translate ("Plays a test tone"));
-                addAndMakeVisible (testButton.get());
                 testButton->onClick = [this] { setup.manager->playTestSound(); };
+                addAndMakeVisible (*testButton);
             }
         }
-        addNamesToDeviceBox (*outputDeviceBox, false);
+        fillDeviceBox (*row.control, side.input);
     }
-    showCorrectDeviceName (outputDeviceBox.get(), false);
+    showCorrectDeviceName (side);
 }
 
-void AudioDeviceSettingsPanel::updateInputsComboBox()
+void AudioDeviceSettingsPanel::fillDeviceBox (juce::ComboBox& box, bool inputs)
 {
-    if (setup.maxNumInputChannels > 0 && type.hasSeparateInputsAndOutputs())
-    {
-        if (inputDeviceBox == nullptr)
-        {
-            inputDeviceBox = std::make_unique<juce::ComboBox>();
-            inputDeviceBox->onChange = [this] { updateConfig (false, true, false, false); };
-            addAndMakeVisible (inputDeviceBox.get());
-            inputDeviceLabel = std::make_unique<juce::Label> (juce::String(), juce::translate ("Input:"));
-            inputDeviceLabel->attachToComponent (inputDeviceBox.get(), true);
-            inputLevelMeter = std::make_unique<CorvelSimpleDeviceManagerInputLevelMeter> (*setup.manager);
-            addAndMakeVisible (inputLevelMeter.get());
-        }
-        addNamesToDeviceBox (*inputDeviceBox, true);
-    }
-    showCorrectDeviceName (inputDeviceBox.get(), true);
-}
-
-void AudioDeviceSettingsPanel::addNamesToDeviceBox (juce::ComboBox& box, bool inputs)
-{
-    const auto names = type.getDeviceNames (inputs);
     box.clear (juce::dontSendNotification);
-    for (int i = 0; i < names.size(); ++i)
-        if (names[i].isNotEmpty())
-            box.addItem (names[i], i + 1);
+    int id = 0;
+    for (const auto& name : type.getDeviceNames (inputs))
+    {
+        ++id;
+        if (name.isNotEmpty())
+            box.addItem (name, id);
+    }
     box.addItem (CorvelAudioDeviceSelectorComponent::getNoDeviceString(), -1);
     box.setSelectedId (-1, juce::dontSendNotification);
 }
 
-void AudioDeviceSettingsPanel::showCorrectDeviceName (juce::ComboBox* box, bool input)
+void AudioDeviceSettingsPanel::showCorrectDeviceName (const Side& side)
 {
-    if (box == nullptr)
+    auto& row = deviceRow (side);
+    if (! row.exists())
         return;
 
-    const int index = type.getIndexOfDevice (setup.manager->getCurrentAudioDevice(), input);
-    box->setSelectedId (index < 0 ? index : index + 1, juce::dontSendNotification);
-    if (testButton != nullptr && ! input)
+    // Item ids are device indices + 1; -1 stands for "<< none >>".
+    const int index = type.getIndexOfDevice (setup.manager->getCurrentAudioDevice(), side.input);
+    row.control->setSelectedId (index >= 0 ? index + 1 : index, juce::dontSendNotification);
+    if (! side.input && testButton != nullptr)
         testButton->setEnabled (index >= 0);
 }
 
+void AudioDeviceSettingsPanel::updateChannelList (const Side& side, juce::AudioIODevice& device)
+{
+    auto& row = channelRow (side);
+    const auto names = side.input ? device.getInputChannelNames() : device.getOutputChannelNames();
+    const bool worthShowing = setup.*side.maxChannels > 0 && setup.*side.minChannels < names.size();
+    if (! worthShowing)
+    {
+        row.reset();
+        return;
+    }
+
+    if (! row.exists())
+        row.make (*this, std::make_unique<ChannelList> (setup, side.listType, juce::translate (side.noChannelsText)),
+                  juce::translate (side.channelsCaption), juce::Justification::centredRight);
+    row.control->refresh();
+}
+
+// Both buttons show exactly while the current device has a control panel.
 void AudioDeviceSettingsPanel::updateControlPanelButton()
 {
     controlPanelButton.reset();
@@ -343,8 +321,8 @@ void AudioDeviceSettingsPanel::updateControlPanelButton()
     {
         controlPanelButton = std::make_unique<juce::TextButton> (juce::translate ("Control Panel"),
                                                                  juce::translate ("Opens the device's own control panel"));
-        addAndMakeVisible (controlPanelButton.get());
         controlPanelButton->onClick = [this] { showDeviceControlPanel(); };
+        addAndMakeVisible (*controlPanelButton);
     }
     resized();
 }
@@ -352,120 +330,111 @@ void AudioDeviceSettingsPanel::updateControlPanelButton()
 void AudioDeviceSettingsPanel::updateResetButton()
 {
     auto* device = setup.manager->getCurrentAudioDevice();
-    if (device != nullptr && device->hasControlPanel())
+    if (device == nullptr || ! device->hasControlPanel())
     {
-        if (resetDeviceButton == nullptr)
-        {
-            resetDeviceButton = std::make_unique<juce::TextButton> (
-                juce::translate ("Reset Device"),
-                juce::translate ("Resets the audio interface - sometimes needed after changing a device's properties in its custom control panel"));
-            addAndMakeVisible (resetDeviceButton.get());
-            resetDeviceButton->onClick = [this] { resetDevice(); };
-            resized();
-        }
+        resetDeviceButton.reset();
         return;
     }
-    resetDeviceButton.reset();
+    if (resetDeviceButton != nullptr)
+        return;
+
+    resetDeviceButton = std::make_unique<juce::TextButton> (
+        juce::translate ("Reset Device"),
+        juce::translate ("Resets the audio interface - sometimes needed after changing a device's properties in its custom control panel"));
+    resetDeviceButton->onClick = [this] { resetDevice(); };
+    addAndMakeVisible (*resetDeviceButton);
+    resized();
+}
+
+// The box of a device setting, made on first use and emptied (its handler off)
+// on every later one, ready for the caller's items.
+juce::ComboBox& AudioDeviceSettingsPanel::refillSettingBox (CaptionedControl<juce::ComboBox>& row, const char* caption)
+{
+    if (! row.exists())
+        return row.make (*this, std::make_unique<juce::ComboBox>(), juce::translate (caption));
+
+    row.control->clear();
+    row.control->onChange = nullptr;
+    return *row.control;
 }
 
 void AudioDeviceSettingsPanel::updateSampleRateComboBox (juce::AudioIODevice& device)
 {
-    if (sampleRateBox == nullptr)
-    {
-        sampleRateBox = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (sampleRateBox.get());
-        sampleRateLabel = std::make_unique<juce::Label> (juce::String(), juce::translate ("Sample rate:"));
-        sampleRateLabel->attachToComponent (sampleRateBox.get(), true);
-    }
-    else
-    {
-        sampleRateBox->clear();
-        sampleRateBox->onChange = nullptr;
-    }
+    const auto hertzText = [] (double rate) { return juce::String (juce::roundToInt (rate)) + " Hz"; };
 
-    auto rateText = [] (int rate) { return juce::String (rate) + " Hz"; };
+    auto& box = refillSettingBox (sampleRate, "Sample rate:");
     for (const auto rate : device.getAvailableSampleRates())
-    {
-        const int hz = juce::roundToInt (rate);
-        sampleRateBox->addItem (rateText (hz), hz);
-    }
-    sampleRateBox->setText (rateText (juce::roundToInt (device.getCurrentSampleRate())), juce::dontSendNotification);
-    sampleRateBox->onChange = [this] { updateConfig (false, false, true, false); };
+        box.addItem (hertzText (rate), juce::roundToInt (rate));
+    // A rate the device runs at but does not list still shows, with no item ticked.
+    box.setText (hertzText (device.getCurrentSampleRate()), juce::dontSendNotification);
+    box.onChange = [this] { updateConfig (false, false, true, false); };
 }
 
 void AudioDeviceSettingsPanel::updateBufferSizeComboBox (juce::AudioIODevice& device)
 {
-    if (bufferSizeBox == nullptr)
-    {
-        bufferSizeBox = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (bufferSizeBox.get());
-        bufferSizeLabel = std::make_unique<juce::Label> (juce::String(), juce::translate ("Audio buffer size:"));
-        bufferSizeLabel->attachToComponent (bufferSizeBox.get(), true);
-    }
-    else
-    {
-        bufferSizeBox->clear();
-        bufferSizeBox->onChange = nullptr;
-    }
+    constexpr double rateWhenUnknown = 48000.0;
+    const double rate = device.getCurrentSampleRate() != 0.0 ? device.getCurrentSampleRate() : rateWhenUnknown;
 
-    double rate = device.getCurrentSampleRate();
-    if (rate == 0.0)
-        rate = 48000.0;
-    for (const int size : device.getAvailableBufferSizes())
-        if (isOfferedBufferSize (size))
-            bufferSizeBox->addItem (bufferSizeText (size, rate), size);
+    auto& box = refillSettingBox (bufferSize, "Audio buffer size:");
+    for (const int samples : device.getAvailableBufferSizes())
+        if (isOfferedBufferSize (samples))
+            box.addItem (bufferSizeText (samples, rate), samples);
+    // A size that is not offered leaves the box empty.
+    box.setSelectedId (device.getCurrentBufferSizeSamples(), juce::dontSendNotification);
+    box.onChange = [this] { updateConfig (false, false, false, true); };
+}
 
-    bufferSizeBox->setSelectedId (device.getCurrentBufferSizeSamples(), juce::dontSendNotification);
-    bufferSizeBox->onChange = [this] { updateConfig (false, false, false, true); };
+juce::String AudioDeviceSettingsPanel::applyDeviceChoice (DeviceSetup& config, bool inputChanged)
+{
+    // The name in a box, or none for "<< none >>"; a side without a box keeps its device.
+    const auto chosenName = [] (const CaptionedControl<juce::ComboBox>& row, const juce::String& unchanged) {
+        if (! row.exists())
+            return unchanged;
+        return row.control->getSelectedId() < 0 ? juce::String() : row.control->getText();
+    };
+
+    config.outputDeviceName = chosenName (outputDevice, config.outputDeviceName);
+    config.inputDeviceName = type.hasSeparateInputsAndOutputs() ? chosenName (inputDevice, config.inputDeviceName)
+                                                                : config.outputDeviceName;
+    // The side that changed device starts with that device's default channels.
+    (inputChanged ? config.useDefaultInputChannels : config.useDefaultOutputChannels) = true;
+
+    const auto error = setup.manager->setAudioDeviceSetup (config, true);
+    showCorrectDeviceName (inputSide);
+    showCorrectDeviceName (outputSide);
+    updateControlPanelButton();
+    resized();
+    return error;
+}
+
+template <typename Field>
+juce::String AudioDeviceSettingsPanel::applySettingChoice (const CaptionedControl<juce::ComboBox>& row,
+                                                           DeviceSetup& config, Field DeviceSetup::*field)
+{
+    // Item ids are the values themselves; 0 means nothing is chosen.
+    const int chosen = row.exists() ? row.control->getSelectedId() : 0;
+    if (chosen <= 0)
+        return {};
+    config.*field = static_cast<Field> (chosen);
+    return setup.manager->setAudioDeviceSetup (config, true);
 }
 
 void AudioDeviceSettingsPanel::updateConfig (bool outputChanged, bool inputChanged, bool rateChanged, bool sizeChanged)
 {
     auto config = setup.manager->getAudioDeviceSetup();
     juce::String error;
-
     if (outputChanged || inputChanged)
-    {
-        if (outputDeviceBox != nullptr)
-            config.outputDeviceName = outputDeviceBox->getSelectedId() < 0 ? juce::String() : outputDeviceBox->getText();
-        if (inputDeviceBox != nullptr)
-            config.inputDeviceName = inputDeviceBox->getSelectedId() < 0 ? juce::String() : inputDeviceBox->getText();
-        if (! type.hasSeparateInputsAndOutputs())
-            config.inputDeviceName = config.outputDeviceName;
-
-        if (inputChanged)
-            config.useDefaultInputChannels = true;
-        else
-            config.useDefaultOutputChannels = true;
-
-        error = setup.manager->setAudioDeviceSetup (config, true);
-
-        showCorrectDeviceName (inputDeviceBox.get(), true);
-        showCorrectDeviceName (outputDeviceBox.get(), false);
-        updateControlPanelButton();
-        resized();
-    }
+        error = applyDeviceChoice (config, inputChanged);
     else if (rateChanged)
-    {
-        if (sampleRateBox != nullptr && sampleRateBox->getSelectedId() > 0)
-        {
-            config.sampleRate = sampleRateBox->getSelectedId();
-            error = setup.manager->setAudioDeviceSetup (config, true);
-        }
-    }
+        error = applySettingChoice (sampleRate, config, &DeviceSetup::sampleRate);
     else if (sizeChanged)
-    {
-        if (bufferSizeBox != nullptr && bufferSizeBox->getSelectedId() > 0)
-        {
-            config.bufferSize = bufferSizeBox->getSelectedId();
-            error = setup.manager->setAudioDeviceSetup (config, true);
-        }
-    }
+        error = applySettingChoice (bufferSize, config, &DeviceSetup::bufferSize);
 
-    // Not tied to the panel: the box may outlive it.
-    if (error.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                                juce::translate ("Error when trying to open audio device!"), error);
+    if (error.isEmpty())
+        return;
+    // Owned by the framework, not by the panel, which may be gone before it is closed.
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                            juce::translate ("Error when trying to open audio device!"), error);
 }
 
 void AudioDeviceSettingsPanel::showDeviceControlPanel()
@@ -474,21 +443,22 @@ void AudioDeviceSettingsPanel::showDeviceControlPanel()
     if (device == nullptr)
         return;
 
-    bool changed = false;
+    // The device's panel runs its own loop; an invisible modal component keeps our
+    // windows from taking clicks meanwhile.
+    bool settingsChanged = false;
     {
-        juce::Component modalBlocker;
-        modalBlocker.setOpaque (true);
-        modalBlocker.addToDesktop (0);
-        modalBlocker.enterModalState();
-        changed = device->showControlPanel();
+        juce::Component blocker;
+        blocker.setOpaque (true);
+        blocker.addToDesktop (0);
+        blocker.enterModalState();
+        settingsChanged = device->showControlPanel();
     }
+    if (! settingsChanged)
+        return;
 
-    if (changed)
-    {
-        resetDevice();
-        if (auto* top = getTopLevelComponent())
-            top->toFront (true);
-    }
+    resetDevice();
+    if (auto* window = getTopLevelComponent())
+        window->toFront (true);
 }
 
 void AudioDeviceSettingsPanel::resetDevice()
@@ -497,80 +467,110 @@ void AudioDeviceSettingsPanel::resetDevice()
     setup.manager->restartLastAudioDevice();
 }
 
+// --- layout ---------------------------------------------------------------------
+
 void AudioDeviceSettingsPanel::resized()
 {
     auto* selector = findParentComponentOfClass<CorvelAudioDeviceSelectorComponent>();
     if (selector == nullptr)
         return;
 
-    constexpr int maxListHeight = 100;
-    const int h = selector->getItemHeight();
-    const int space = h / 4;
-    juce::Rectangle<int> r (proportionOfWidth (0.35f), 0, proportionOfWidth (0.6f), 3000);
+    const Metrics metrics { selector->getItemHeight(), selector->getItemHeight() / 4 };
 
-    if (outputDeviceBox != nullptr)
+    // The rows top to bottom, with the gap (in spaces) that stands above each one
+    // whether it shows or not; every row that shows has one space below it.
+    const struct
     {
-        auto row = r.removeFromTop (h);
-        if (testButton != nullptr)
-        {
-            testButton->changeWidthToFitText (h);
-            testButton->setBounds (row.removeFromRight (juce::jmin (testButton->getWidth(), row.getWidth())));
-            row.removeFromRight (space);
-        }
-        outputDeviceBox->setBounds (row);
-        r.removeFromTop (space);
-    }
-
-    if (inputDeviceBox != nullptr)
-    {
-        auto row = r.removeFromTop (h);
-        inputLevelMeter->setBounds (row.removeFromRight (testButton != nullptr ? testButton->getWidth() : row.getWidth() / 6));
-        row.removeFromRight (space);
-        inputDeviceBox->setBounds (row);
-        r.removeFromTop (space);
-    }
-
-    auto placeList = [&] (ChannelSelectorListBox* list, juce::Label* label) {
-        if (list == nullptr)
-            return;
-        list->setRowHeight (juce::jmin (22, h));
-        list->setBounds (r.removeFromTop (list->getBestHeight (maxListHeight)));
-        label->setBounds (0, list->getBounds().getCentreY() - h / 2, r.getX(), h);
-        r.removeFromTop (space);
+        Row row;
+        int spacesAbove;
+    } rows[] = {
+        { Row::outputDevice, 0 }, { Row::inputDevice, 0 }, { Row::outputChannels, 0 }, { Row::inputChannels, 0 },
+        { Row::sampleRate, 2 },   { Row::bufferSize, 0 },  { Row::deviceButtons, 1 },
     };
-    placeList (outputChannelsList.get(), outputChannelsLabel.get());
-    placeList (inputChannelsList.get(), inputChannelsLabel.get());
 
-    r.removeFromTop (space * 2);
-
-    for (auto* box : { sampleRateBox.get(), bufferSizeBox.get() })
+    constexpr int unboundedHeight = 3000;
+    auto column = juce::Rectangle<int> (proportionOfWidth (0.35f), 0, proportionOfWidth (0.6f), unboundedHeight);
+    for (const auto& slot : rows)
     {
-        if (box == nullptr)
-            continue;
-        box->setBounds (r.removeFromTop (h));
-        r.removeFromTop (space);
+        column.removeFromTop (slot.spacesAbove * metrics.space);
+        if (placeRow (slot.row, column, metrics))
+            column.removeFromTop (metrics.space);
     }
+    setSize (getWidth(), column.getY());
+}
 
-    r.removeFromTop (space);
+// Places one row at the top of the column, taking its height from it; false when
+// the row has nothing to show.
+bool AudioDeviceSettingsPanel::placeRow (Row row, juce::Rectangle<int>& column, const Metrics& metrics)
+{
+    const int h = metrics.rowHeight;
 
-    if (controlPanelButton != nullptr || resetDeviceButton != nullptr)
+    // A device box with a control of fixed width at its right end.
+    const auto placeWithSideControl = [&] (juce::ComboBox& box, juce::Component& side, int sideWidth) {
+        auto line = column.removeFromTop (h);
+        side.setBounds (line.removeFromRight (juce::jmin (sideWidth, line.getWidth())));
+        line.removeFromRight (metrics.space);
+        box.setBounds (line);
+    };
+
+    const auto placeChannels = [&] (CaptionedControl<ChannelList>& channels) {
+        constexpr int tallestList = 100;
+        auto& list = *channels.control;
+        list.setRowHeight (juce::jmin (22, h));
+        list.setBounds (column.removeFromTop (list.getBestHeight (tallestList)));
+        channels.label->setBounds (0, list.getBounds().getCentreY() - h / 2, column.getX(), h);
+    };
+
+    switch (row)
     {
-        auto buttons = r.removeFromTop (h);
-        bool first = true;
-        for (auto* button : { controlPanelButton.get(), resetDeviceButton.get() })
+        case Row::outputDevice:
+            if (! outputDevice.exists())
+                return false;
+            if (testButton == nullptr)
+                return outputDevice.placeAtTop (column, h);
+            testButton->changeWidthToFitText (h);
+            placeWithSideControl (*outputDevice.control, *testButton, testButton->getWidth());
+            return true;
+
+        case Row::inputDevice:
+            if (! inputDevice.exists())
+                return false;
+            placeWithSideControl (*inputDevice.control, *inputLevelMeter,
+                                  testButton != nullptr ? testButton->getWidth() : column.getWidth() / 6);
+            return true;
+
+        case Row::outputChannels:
+        case Row::inputChannels:
         {
-            if (button == nullptr)
-                continue;
-            if (! first)
-                buttons.removeFromLeft (space);
-            button->changeWidthToFitText (h);
-            button->setBounds (buttons.removeFromLeft (juce::jmin (button->getWidth(), buttons.getWidth())));
-            first = false;
+            auto& channels = row == Row::inputChannels ? inputChannels : outputChannels;
+            if (! channels.exists())
+                return false;
+            placeChannels (channels);
+            return true;
         }
-        r.removeFromTop (space);
-    }
 
-    setSize (getWidth(), r.getY());
+        case Row::sampleRate: return sampleRate.placeAtTop (column, h);
+        case Row::bufferSize: return bufferSize.placeAtTop (column, h);
+
+        case Row::deviceButtons:
+        {
+            if (controlPanelButton == nullptr && resetDeviceButton == nullptr)
+                return false;
+            auto line = column.removeFromTop (h);
+            int gap = 0;
+            for (auto* button : { controlPanelButton.get(), resetDeviceButton.get() })
+            {
+                if (button == nullptr)
+                    continue;
+                line.removeFromLeft (gap);
+                button->changeWidthToFitText (h);
+                button->setBounds (line.removeFromLeft (juce::jmin (button->getWidth(), line.getWidth())));
+                gap = metrics.space;
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace corvel

@@ -5,10 +5,10 @@
 // and the device's own control panel. Every change goes straight to the device
 // manager; the panel rebuilds itself from the manager's change messages.
 
-#include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "standalone/CaptionedControl.h"
+#include "standalone/TickBoxList.h"
 
-#include <memory>
+#include <juce_audio_devices/juce_audio_devices.h>
 
 namespace corvel
 {
@@ -23,17 +23,6 @@ struct AudioDeviceSetupDetails
     int maxNumOutputChannels = 0;
 };
 
-// One row name of a tick-box list, dimmed when the row is off.
-void drawRowText (juce::Graphics& g, juce::Component& owner, const juce::String& text,
-                  juce::Rectangle<int> area, bool on);
-
-// One row of a tick-box list: the tick box right-aligned to the first row height,
-// then the name.
-void drawTickRow (juce::Graphics& g, juce::ListBox& list, const juce::String& name, int width, int height, bool on);
-
-// The grey text an empty tick-box list shows in its top half.
-void paintNoItemsMessage (juce::Graphics& g, juce::ListBox& list, const juce::String& message);
-
 // Toggles bit `index` of a channel set, keeping between minCount and maxCount bits
 // set: a full set gives up its lowest bit (or its highest, when the new one is
 // below the lowest) to make room.
@@ -43,6 +32,7 @@ void flipBit (juce::BigInteger& channels, int index, int minCount, int maxCount)
 bool isOfferedBufferSize (int samples);
 juce::String bufferSizeText (int samples, double sampleRate);
 
+// The input level beside the input device box, polled 20 times a second.
 class CorvelSimpleDeviceManagerInputLevelMeter : public juce::Component, private juce::Timer
 {
 public:
@@ -56,7 +46,7 @@ private:
 
     juce::AudioDeviceManager& deviceManager;
     juce::AudioDeviceManager::LevelMeter::Ptr inputLevelGetter;
-    float level = 0.0f;
+    float level = 0.0f; // linear, as last painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvelSimpleDeviceManagerInputLevelMeter)
 };
@@ -64,7 +54,8 @@ private:
 class AudioDeviceSettingsPanel : public juce::Component, public juce::ChangeListener
 {
 public:
-    class ChannelSelectorListBox : public juce::ListBox, private juce::ListBoxModel
+    // The active channels of one side of the current device; row r is channel r.
+    class ChannelSelectorListBox : public TickBoxList
     {
     public:
         enum BoxType { audioInputType = 0, audioOutputType = 1 };
@@ -73,24 +64,20 @@ public:
                                 const juce::String& noItemsText);
         ~ChannelSelectorListBox() override;
 
+        // Re-reads the channel names of the current device.
         void refresh();
         int getBestHeight (int maximumHeight);
-        void flipEnablement (int row);
-        const juce::StringArray& getItems() const { return items; }
+        void flipEnablement (int row) override;
 
-        void paint (juce::Graphics& g) override;
         int getNumRows() override;
-        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
-        void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
-        void listBoxItemDoubleClicked (int row, const juce::MouseEvent& e) override;
-        void returnKeyPressed (int row) override;
 
     private:
-        int getTickX() const { return getRowHeight(); }
+        juce::String getRowName (int row) const override { return items[row]; }
+        bool isRowOn (int row) const override;
+        void paintRowBackground (juce::Graphics& g, bool rowIsSelected) override;
 
         const AudioDeviceSetupDetails setup;
         const BoxType type;
-        const juce::String noItemsMessage;
         juce::StringArray items;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelSelectorListBox)
@@ -106,40 +93,57 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     // The controls, for the dialog's owner and for tests; each may be absent.
-    juce::ComboBox* getOutputDeviceBox() const { return outputDeviceBox.get(); }
-    juce::ComboBox* getInputDeviceBox() const { return inputDeviceBox.get(); }
-    juce::ComboBox* getSampleRateBox() const { return sampleRateBox.get(); }
-    juce::ComboBox* getBufferSizeBox() const { return bufferSizeBox.get(); }
-    juce::Label* getOutputDeviceLabel() const { return outputDeviceLabel.get(); }
+    juce::ComboBox* getOutputDeviceBox() const { return outputDevice.control.get(); }
+    juce::ComboBox* getInputDeviceBox() const { return inputDevice.control.get(); }
+    juce::ComboBox* getSampleRateBox() const { return sampleRate.control.get(); }
+    juce::ComboBox* getBufferSizeBox() const { return bufferSize.control.get(); }
+    juce::Label* getOutputDeviceLabel() const { return outputDevice.label.get(); }
     juce::TextButton* getTestButton() const { return testButton.get(); }
     juce::TextButton* getControlPanelButton() const { return controlPanelButton.get(); }
     juce::TextButton* getResetDeviceButton() const { return resetDeviceButton.get(); }
-    ChannelSelectorListBox* getInputChannelsList() const { return inputChannelsList.get(); }
-    ChannelSelectorListBox* getOutputChannelsList() const { return outputChannelsList.get(); }
+    ChannelSelectorListBox* getInputChannelsList() const { return inputChannels.control.get(); }
+    ChannelSelectorListBox* getOutputChannelsList() const { return outputChannels.control.get(); }
 
 private:
-    void updateOutputsComboBox();
-    void updateInputsComboBox();
+    struct Side;
+    static const Side outputSide, inputSide;
+    enum class Row { outputDevice, inputDevice, outputChannels, inputChannels, sampleRate, bufferSize, deviceButtons };
+    struct Metrics;
+
+    CaptionedControl<juce::ComboBox>& deviceRow (const Side& side);
+    CaptionedControl<ChannelSelectorListBox>& channelRow (const Side& side);
+
+    bool wantsDeviceBox (const Side& side) const;
+    void updateDeviceBox (const Side& side);
+    void updateChannelList (const Side& side, juce::AudioIODevice& device);
+    void fillDeviceBox (juce::ComboBox& box, bool inputs);
+    void showCorrectDeviceName (const Side& side);
     void updateControlPanelButton();
     void updateResetButton();
+    juce::ComboBox& refillSettingBox (CaptionedControl<juce::ComboBox>& row, const char* caption);
     void updateSampleRateComboBox (juce::AudioIODevice& device);
     void updateBufferSizeComboBox (juce::AudioIODevice& device);
-    void addNamesToDeviceBox (juce::ComboBox& box, bool inputs);
-    void showCorrectDeviceName (juce::ComboBox* box, bool input);
+    void forgetDevice();
+
+    juce::String applyDeviceChoice (juce::AudioDeviceManager::AudioDeviceSetup& config, bool inputChanged);
+    template <typename Field>
+    juce::String applySettingChoice (const CaptionedControl<juce::ComboBox>& row,
+                                     juce::AudioDeviceManager::AudioDeviceSetup& config, Field juce::AudioDeviceManager::AudioDeviceSetup::*field);
+
     void showDeviceControlPanel();
     void resetDevice();
+
+    bool placeRow (Row row, juce::Rectangle<int>& column, const Metrics& metrics);
     int getLowestChildBottom() const;
 
     juce::AudioIODeviceType& type;
     const AudioDeviceSetupDetails setup;
 
-    std::unique_ptr<juce::ComboBox> outputDeviceBox, inputDeviceBox, sampleRateBox, bufferSizeBox;
-    std::unique_ptr<juce::Label> outputDeviceLabel, inputDeviceLabel, sampleRateLabel, bufferSizeLabel,
-        inputChannelsLabel, outputChannelsLabel;
+    CaptionedControl<juce::ComboBox> outputDevice, inputDevice, sampleRate, bufferSize;
     std::unique_ptr<juce::TextButton> testButton;
     std::unique_ptr<CorvelSimpleDeviceManagerInputLevelMeter> inputLevelMeter;
     std::unique_ptr<juce::TextButton> controlPanelButton, resetDeviceButton;
-    std::unique_ptr<ChannelSelectorListBox> inputChannelsList, outputChannelsList;
+    CaptionedControl<ChannelSelectorListBox> inputChannels, outputChannels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioDeviceSettingsPanel)
 };

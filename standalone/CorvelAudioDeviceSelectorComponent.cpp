@@ -1,5 +1,7 @@
 #include "standalone/CorvelAudioDeviceSelectorComponent.h"
 
+#include <algorithm>
+
 namespace corvel
 {
 
@@ -8,59 +10,43 @@ namespace corvel
 using MidiList = CorvelAudioDeviceSelectorComponent::MidiInputSelectorComponentListBox;
 
 MidiList::MidiInputSelectorComponentListBox (juce::AudioDeviceManager& manager, const juce::String& noItemsText)
-    : juce::ListBox ({}, nullptr), deviceManager (manager), noItemsMessage (noItemsText)
+    : TickBoxList (noItemsText), deviceManager (manager)
 {
     updateDevices();
-    setModel (this);
-    setOutlineThickness (1);
+    becomeOwnModel();
 }
 
 MidiList::~MidiInputSelectorComponentListBox() = default;
 
 void MidiList::updateDevices() { items = juce::MidiInput::getAvailableDevices(); }
 
+// At least two rows tall, so an empty list has room for its message.
 int MidiList::getBestHeight (int preferredHeight)
 {
-    const int outline = getOutlineThickness() * 2;
-    return juce::jmax (getRowHeight() * 2 + outline, juce::jmin (getRowHeight() * getNumRows() + outline, preferredHeight));
+    const int outline = 2 * getOutlineThickness();
+    const int allRows = getNumRows() * getRowHeight() + outline;
+    return juce::jmax (2 * getRowHeight() + outline, juce::jmin (allRows, preferredHeight));
 }
 
 int MidiList::getNumRows() { return items.size(); }
 
-void MidiList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected)
+bool MidiList::isRowOn (int row) const
 {
-    if (! juce::isPositiveAndBelow (row, items.size()))
-        return;
+    return deviceManager.isMidiInputDeviceEnabled (items.getReference (row).identifier);
+}
 
+void MidiList::paintRowBackground (juce::Graphics& g, bool rowIsSelected)
+{
+    constexpr float selectionOpacity = 0.3f;
     if (rowIsSelected)
-        g.fillAll (findColour (juce::TextEditor::highlightColourId).withMultipliedAlpha (0.3f));
-
-    const auto& item = items.getReference (row);
-    drawTickRow (g, *this, item.name, width, height, deviceManager.isMidiInputDeviceEnabled (item.identifier));
-}
-
-void MidiList::listBoxItemClicked (int row, const juce::MouseEvent& e)
-{
-    selectRow (row);
-    if (e.x < getTickX())
-        flipEnablement (row);
-}
-
-void MidiList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&) { flipEnablement (row); }
-void MidiList::returnKeyPressed (int row) { flipEnablement (row); }
-
-void MidiList::paint (juce::Graphics& g)
-{
-    juce::ListBox::paint (g);
-    if (items.isEmpty())
-        paintNoItemsMessage (g, *this, noItemsMessage);
+        g.fillAll (findColour (juce::TextEditor::highlightColourId).withMultipliedAlpha (selectionOpacity));
 }
 
 void MidiList::flipEnablement (int row)
 {
     if (! juce::isPositiveAndBelow (row, items.size()))
         return;
-    const auto identifier = items[row].identifier;
+    const auto& identifier = items.getReference (row).identifier;
     deviceManager.setMidiInputDeviceEnabled (identifier, ! deviceManager.isMidiInputDeviceEnabled (identifier));
 }
 
@@ -81,36 +67,30 @@ CorvelAudioDeviceSelectorComponent::CorvelAudioDeviceSelectorComponent (juce::Au
       minInputChannels (minInputs),
       maxInputChannels (maxInputs)
 {
+    // A type box only when there is a choice; item id = the type's index + 1.
     const auto& types = deviceManager.getAvailableDeviceTypes();
     if (types.size() > 1)
     {
-        deviceTypeBox = std::make_unique<juce::ComboBox>();
-        for (int i = 0; i < types.size(); ++i)
-            if (types.getUnchecked (i)->getTypeName().isNotEmpty())
-                deviceTypeBox->addItem (types.getUnchecked (i)->getTypeName(), i + 1);
-        addAndMakeVisible (deviceTypeBox.get());
-        deviceTypeBox->onChange = [this] { updateDeviceType(); };
-
-        deviceTypeLabel = std::make_unique<juce::Label> (juce::String(), juce::translate ("Audio device type:"));
-        deviceTypeLabel->setJustificationType (juce::Justification::centredRight);
-        deviceTypeLabel->attachToComponent (deviceTypeBox.get(), true);
+        auto& box = deviceType.make (*this, std::make_unique<juce::ComboBox>(), juce::translate ("Audio device type:"),
+                                     juce::Justification::centredRight);
+        int id = 0;
+        for (auto* each : types)
+        {
+            ++id;
+            if (each->getTypeName().isNotEmpty())
+                box.addItem (each->getTypeName(), id);
+        }
+        box.onChange = [this] { updateDeviceType(); };
     }
 
-    midiInputsList = std::make_unique<MidiInputSelectorComponentListBox> (
-        deviceManager, "(" + juce::translate ("No MIDI inputs available") + ")");
-    addAndMakeVisible (midiInputsList.get());
-    midiInputsLabel = std::make_unique<juce::Label> (juce::String(), juce::translate ("Active MIDI inputs:"));
-    midiInputsLabel->setJustificationType (juce::Justification::topRight);
-    midiInputsLabel->attachToComponent (midiInputsList.get(), true);
+    midiInputs.make (*this,
+                     std::make_unique<MidiInputSelectorComponentListBox> (
+                         deviceManager, "(" + juce::translate ("No MIDI inputs available") + ")"),
+                     juce::translate ("Active MIDI inputs:"), juce::Justification::topRight);
 
     if (showMidiOutput)
-    {
-        midiOutputBox = std::make_unique<juce::ComboBox>();
-        addAndMakeVisible (midiOutputBox.get());
-        midiOutputBox->onChange = [this] { updateMidiOutput(); };
-        midiOutputLabel = std::make_unique<juce::Label> (juce::String(), juce::translate ("MIDI Output:"));
-        midiOutputLabel->attachToComponent (midiOutputBox.get(), true);
-    }
+        midiOutput.make (*this, std::make_unique<juce::ComboBox>(), juce::translate ("MIDI Output:"))
+            .onChange = [this] { updateMidiOutput(); };
 
     deviceManager.addChangeListener (this);
     updateAllControls();
@@ -119,119 +99,146 @@ CorvelAudioDeviceSelectorComponent::CorvelAudioDeviceSelectorComponent (juce::Au
 CorvelAudioDeviceSelectorComponent::~CorvelAudioDeviceSelectorComponent()
 {
     deviceManager.removeChangeListener (this);
-    midiOutputLabel.reset();
-    midiInputsLabel.reset();
-    midiOutputBox.reset();
-    midiInputsList.reset();
-    currentMidiOutputs.clear();
-    settingsPanel.reset();
-    deviceTypeLabel.reset();
-    deviceTypeBox.reset();
 }
 
 void CorvelAudioDeviceSelectorComponent::changeListenerCallback (juce::ChangeBroadcaster*) { updateAllControls(); }
 
+AudioDeviceSetupDetails CorvelAudioDeviceSelectorComponent::getSetupDetails() const
+{
+    return { &deviceManager, minInputChannels, maxInputChannels, minOutputChannels, maxOutputChannels };
+}
+
 void CorvelAudioDeviceSelectorComponent::updateAllControls()
 {
-    const auto currentType = deviceManager.getCurrentAudioDeviceType();
-    if (deviceTypeBox != nullptr)
-        deviceTypeBox->setText (currentType, juce::dontSendNotification);
+    if (deviceType.exists())
+        deviceType.control->setText (deviceManager.getCurrentAudioDeviceType(), juce::dontSendNotification);
 
-    if (settingsPanel == nullptr || settingsPanelType != currentType)
-    {
-        settingsPanelType = currentType;
-        settingsPanel.reset();
+    rebuildSettingsPanelIfTypeChanged();
 
-        const int typeIndex = deviceTypeBox == nullptr ? 0 : deviceTypeBox->getSelectedId() - 1;
-        if (auto* type = deviceManager.getAvailableDeviceTypes()[typeIndex])
-        {
-            AudioDeviceSetupDetails details;
-            details.manager = &deviceManager;
-            details.minNumInputChannels = minInputChannels;
-            details.maxNumInputChannels = maxInputChannels;
-            details.minNumOutputChannels = minOutputChannels;
-            details.maxNumOutputChannels = maxOutputChannels;
+    auto& inputs = *midiInputs.control;
+    inputs.updateDevices();
+    inputs.updateContent();
+    inputs.repaint();
 
-            settingsPanel = std::make_unique<AudioDeviceSettingsPanel> (*type, details);
-            addAndMakeVisible (settingsPanel.get());
-            settingsPanel->updateAllControls();
-        }
-    }
-
-    midiInputsList->updateDevices();
-    midiInputsList->updateContent();
-    midiInputsList->repaint();
-
-    if (midiOutputBox != nullptr)
-    {
-        midiOutputBox->clear();
-        currentMidiOutputs = juce::MidiOutput::getAvailableDevices();
-        midiOutputBox->addItem (getNoDeviceString(), -1);
-        midiOutputBox->addSeparator();
-
-        const auto defaultOutput = deviceManager.getDefaultMidiOutputIdentifier();
-        for (int i = 0; i < currentMidiOutputs.size(); ++i)
-        {
-            const auto& output = currentMidiOutputs.getReference (i);
-            if (output.name.isNotEmpty())
-                midiOutputBox->addItem (output.name, i + 1);
-            if (defaultOutput.isNotEmpty() && output.identifier == defaultOutput)
-                midiOutputBox->setSelectedId (i + 1);
-        }
-    }
+    if (midiOutput.exists())
+        refillMidiOutputBox();
 
     resized();
 }
 
+void CorvelAudioDeviceSelectorComponent::rebuildSettingsPanelIfTypeChanged()
+{
+    const auto current = deviceManager.getCurrentAudioDeviceType();
+    if (settingsPanel != nullptr && settingsPanelType == current)
+        return;
+
+    settingsPanelType = current;
+    settingsPanel.reset();
+
+    const int typeIndex = deviceType.exists() ? deviceType.control->getSelectedId() - 1 : 0;
+    auto* type = deviceManager.getAvailableDeviceTypes()[typeIndex];
+    if (type == nullptr)
+        return;
+
+    settingsPanel = std::make_unique<AudioDeviceSettingsPanel> (*type, getSetupDetails());
+    addAndMakeVisible (*settingsPanel);
+    settingsPanel->updateAllControls();
+}
+
+void CorvelAudioDeviceSelectorComponent::refillMidiOutputBox()
+{
+    auto& box = *midiOutput.control;
+    box.clear();
+    currentMidiOutputs = juce::MidiOutput::getAvailableDevices();
+
+    box.addItem (getNoDeviceString(), -1);
+    box.addSeparator();
+    for (int index = 0; index < currentMidiOutputs.size(); ++index)
+        if (const auto& name = currentMidiOutputs.getReference (index).name; name.isNotEmpty())
+            box.addItem (name, index + 1);
+
+    // Only the default output is ticked; without one the box shows nothing.
+    const auto defaultIdentifier = deviceManager.getDefaultMidiOutputIdentifier();
+    if (defaultIdentifier.isEmpty())
+        return;
+    const auto found = std::find_if (currentMidiOutputs.begin(), currentMidiOutputs.end(),
+                                     [&] (const juce::MidiDeviceInfo& info) { return info.identifier == defaultIdentifier; });
+    if (found != currentMidiOutputs.end())
+        box.setSelectedId (static_cast<int> (found - currentMidiOutputs.begin()) + 1);
+}
+
 void CorvelAudioDeviceSelectorComponent::updateDeviceType()
 {
-    if (auto* type = deviceManager.getAvailableDeviceTypes()[deviceTypeBox->getSelectedId() - 1])
-    {
-        settingsPanel.reset();
-        deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
-        updateAllControls(); // the type may not have changed: rebuild anyway
-    }
+    auto* type = deviceManager.getAvailableDeviceTypes()[deviceType.control->getSelectedId() - 1];
+    if (type == nullptr)
+        return;
+
+    // Picking the current type again rebuilds its panel too.
+    settingsPanel.reset();
+    deviceManager.setCurrentAudioDeviceType (type->getTypeName(), true);
+    updateAllControls();
 }
 
 void CorvelAudioDeviceSelectorComponent::updateMidiOutput()
 {
-    const int id = midiOutputBox->getSelectedId();
-    if (id == -1)
-        deviceManager.setDefaultMidiOutputDevice ({});
-    else
-        deviceManager.setDefaultMidiOutputDevice (juce::isPositiveAndBelow (id - 1, currentMidiOutputs.size())
-                                                      ? currentMidiOutputs[id - 1].identifier
-                                                      : juce::String());
+    const int id = midiOutput.control->getSelectedId();
+    juce::String identifier;
+    if (id != -1 && juce::isPositiveAndBelow (id - 1, currentMidiOutputs.size()))
+        identifier = currentMidiOutputs.getReference (id - 1).identifier;
+    deviceManager.setDefaultMidiOutputDevice (identifier);
 }
 
 void CorvelAudioDeviceSelectorComponent::resized()
 {
-    juce::Rectangle<int> r (proportionOfWidth (0.35f), 15, proportionOfWidth (0.6f), 3000);
+    // Each row that shows, with the spaces below it.
+    const struct
+    {
+        Row row;
+        int spacesBelow;
+    } rows[] = { { Row::deviceType, 3 }, { Row::settingsPanel, 1 }, { Row::midiInputs, 1 }, { Row::midiOutput, 0 } };
+
+    constexpr int top = 15;
+    constexpr int unboundedHeight = 3000;
     const int space = itemHeight / 4;
+    auto column = juce::Rectangle<int> (proportionOfWidth (0.35f), top, proportionOfWidth (0.6f), unboundedHeight);
+    for (const auto& slot : rows)
+        if (placeRow (slot.row, column))
+            column.removeFromTop (slot.spacesBelow * space);
 
-    if (deviceTypeBox != nullptr)
+    // One empty row below the last.
+    column.removeFromTop (itemHeight);
+    setSize (getWidth(), column.getY());
+}
+
+bool CorvelAudioDeviceSelectorComponent::placeRow (Row row, juce::Rectangle<int>& column)
+{
+    switch (row)
     {
-        deviceTypeBox->setBounds (r.removeFromTop (itemHeight));
-        r.removeFromTop (space * 3);
+        case Row::deviceType: return deviceType.placeAtTop (column, itemHeight);
+        case Row::midiOutput: return midiOutput.placeAtTop (column, itemHeight);
+
+        case Row::settingsPanel:
+        {
+            if (settingsPanel == nullptr)
+                return false;
+            // The panel spans the whole width: its own labels stand left of the column.
+            settingsPanel->resized();
+            const auto slot = column.removeFromTop (settingsPanel->getHeight());
+            settingsPanel->setBounds (0, slot.getY(), getWidth(), slot.getHeight());
+            return true;
+        }
+
+        case Row::midiInputs:
+        {
+            const int space = itemHeight / 4;
+            const int preferred = juce::jmin (8 * itemHeight, getHeight() - column.getY() - space - itemHeight);
+            auto& list = *midiInputs.control;
+            list.setRowHeight (juce::jmin (22, itemHeight));
+            list.setBounds (column.removeFromTop (list.getBestHeight (preferred)));
+            return true;
+        }
     }
-
-    if (settingsPanel != nullptr)
-    {
-        settingsPanel->resized();
-        settingsPanel->setBounds (r.removeFromTop (settingsPanel->getHeight()).withX (0).withWidth (getWidth()));
-        r.removeFromTop (space);
-    }
-
-    midiInputsList->setRowHeight (juce::jmin (22, itemHeight));
-    midiInputsList->setBounds (r.removeFromTop (
-        midiInputsList->getBestHeight (juce::jmin (itemHeight * 8, getHeight() - r.getY() - space - itemHeight))));
-    r.removeFromTop (space);
-
-    if (midiOutputBox != nullptr)
-        midiOutputBox->setBounds (r.removeFromTop (itemHeight));
-
-    r.removeFromTop (itemHeight);
-    setSize (getWidth(), r.getY());
+    return false;
 }
 
 } // namespace corvel

@@ -13,29 +13,26 @@ namespace corvel
 class CorvelAudioDeviceSelectorComponent : public juce::Component, public juce::ChangeListener
 {
 public:
-    class MidiInputSelectorComponentListBox : public juce::ListBox, private juce::ListBoxModel
+    // The MIDI inputs the system offers; ticking one enables it in the device manager.
+    class MidiInputSelectorComponentListBox : public TickBoxList
     {
     public:
         MidiInputSelectorComponentListBox (juce::AudioDeviceManager& manager, const juce::String& noItemsText);
         ~MidiInputSelectorComponentListBox() override;
 
+        // Re-reads the inputs; the owner updates the content and repaints.
         void updateDevices();
         int getBestHeight (int preferredHeight);
-        void flipEnablement (int row);
-        const juce::Array<juce::MidiDeviceInfo>& getItems() const { return items; }
+        void flipEnablement (int row) override;
 
-        void paint (juce::Graphics& g) override;
         int getNumRows() override;
-        void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
-        void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
-        void listBoxItemDoubleClicked (int row, const juce::MouseEvent& e) override;
-        void returnKeyPressed (int row) override;
 
     private:
-        int getTickX() const { return getRowHeight(); }
+        juce::String getRowName (int row) const override { return items.getReference (row).name; }
+        bool isRowOn (int row) const override;
+        void paintRowBackground (juce::Graphics& g, bool rowIsSelected) override;
 
         juce::AudioDeviceManager& deviceManager;
-        const juce::String noItemsMessage;
         juce::Array<juce::MidiDeviceInfo> items;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputSelectorComponentListBox)
@@ -52,26 +49,30 @@ public:
     void resized() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    juce::ComboBox* getDeviceTypeBox() const { return deviceTypeBox.get(); }
+    juce::ComboBox* getDeviceTypeBox() const { return deviceType.control.get(); }
     AudioDeviceSettingsPanel* getSettingsPanel() const { return settingsPanel.get(); }
-    MidiInputSelectorComponentListBox* getMidiInputsList() const { return midiInputsList.get(); }
-    juce::ComboBox* getMidiOutputBox() const { return midiOutputBox.get(); }
+    MidiInputSelectorComponentListBox* getMidiInputsList() const { return midiInputs.control.get(); }
+    juce::ComboBox* getMidiOutputBox() const { return midiOutput.control.get(); }
 
 private:
+    enum class Row { deviceType, settingsPanel, midiInputs, midiOutput };
+
+    AudioDeviceSetupDetails getSetupDetails() const;
+    void rebuildSettingsPanelIfTypeChanged();
+    void refillMidiOutputBox();
     void updateDeviceType();
     void updateMidiOutput();
+    bool placeRow (Row row, juce::Rectangle<int>& column);
 
     juce::AudioDeviceManager& deviceManager;
-    std::unique_ptr<juce::ComboBox> deviceTypeBox;
-    std::unique_ptr<juce::Label> deviceTypeLabel;
+    CaptionedControl<juce::ComboBox> deviceType;
     std::unique_ptr<AudioDeviceSettingsPanel> settingsPanel;
-    juce::String settingsPanelType;
+    juce::String settingsPanelType; // the device type settingsPanel was built for
     const int itemHeight = 24;
     const int minOutputChannels, maxOutputChannels, minInputChannels, maxInputChannels;
-    juce::Array<juce::MidiDeviceInfo> currentMidiOutputs;
-    std::unique_ptr<MidiInputSelectorComponentListBox> midiInputsList;
-    std::unique_ptr<juce::ComboBox> midiOutputBox;
-    std::unique_ptr<juce::Label> midiInputsLabel, midiOutputLabel;
+    juce::Array<juce::MidiDeviceInfo> currentMidiOutputs; // item id = index + 1
+    CaptionedControl<MidiInputSelectorComponentListBox> midiInputs;
+    CaptionedControl<juce::ComboBox> midiOutput;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvelAudioDeviceSelectorComponent)
 };

@@ -1,6 +1,7 @@
 #include "standalone/CorvelStandaloneFilterWindow.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 // The plug-in factory, defined by the processor.
@@ -146,33 +147,47 @@ void CorvelStandaloneFilterWindow::closeButtonPressed()
     juce::JUCEApplicationBase::quit();
 }
 
+namespace
+{
+// The Options menu, top to bottom; ids are the rows' positions from 1.
+struct OptionsMenuItem
+{
+    const char* text;
+    bool separatorAbove;
+    void (*choose) (CorvelStandaloneFilterWindow&);
+};
+
+const OptionsMenuItem optionsMenu[] = {
+    { "Audio/MIDI Settings...", false, [] (CorvelStandaloneFilterWindow& w) { w.getPluginHolder()->showAudioSettingsDialog(); } },
+    { "Save current state...", true, [] (CorvelStandaloneFilterWindow& w) { w.getPluginHolder()->askUserToSaveState(); } },
+    { "Load a saved state...", false, [] (CorvelStandaloneFilterWindow& w) { w.getPluginHolder()->askUserToLoadState(); } },
+    { "Reset to default state", true, [] (CorvelStandaloneFilterWindow& w) { w.resetToDefaultState(); } },
+};
+} // namespace
+
 void CorvelStandaloneFilterWindow::buttonClicked (juce::Button*)
 {
     juce::PopupMenu menu;
-    menu.addItem (1, juce::translate ("Audio/MIDI Settings..."));
-    menu.addSeparator();
-    menu.addItem (2, juce::translate ("Save current state..."));
-    menu.addItem (3, juce::translate ("Load a saved state..."));
-    menu.addSeparator();
-    menu.addItem (4, juce::translate ("Reset to default state"));
+    int id = 0;
+    for (const auto& item : optionsMenu)
+    {
+        if (item.separatorAbove)
+            menu.addSeparator();
+        menu.addItem (++id, juce::translate (item.text));
+    }
 
-    juce::Component::SafePointer<CorvelStandaloneFilterWindow> safeThis (this);
-    menu.showMenuAsync (juce::PopupMenu::Options(), [safeThis] (int result) {
-        if (safeThis != nullptr)
-            safeThis->handleMenuResult (result);
+    // The answer comes after the menu closes; the window may be gone by then.
+    menu.showMenuAsync (juce::PopupMenu::Options(), [window = juce::Component::SafePointer (this)] (int result) {
+        if (auto* alive = window.getComponent())
+            alive->handleMenuResult (result);
     });
 }
 
 void CorvelStandaloneFilterWindow::handleMenuResult (int result)
 {
-    switch (result)
-    {
-        case 1: pluginHolder->showAudioSettingsDialog(); break;
-        case 2: pluginHolder->askUserToSaveState(); break;
-        case 3: pluginHolder->askUserToLoadState(); break;
-        case 4: resetToDefaultState(); break;
-        default: break;
-    }
+    // 0: dismissed.
+    if (result > 0 && result <= static_cast<int> (std::size (optionsMenu)))
+        optionsMenu[result - 1].choose (*this);
 }
 
 void CorvelStandaloneFilterWindow::resetToDefaultState()
@@ -200,16 +215,20 @@ CorvelStandaloneFilterWindow::MainContentComponent::MainContentComponent (Corvel
     : owner (window)
 {
     auto* processor = owner.getPluginHolder()->getProcessor();
-    if (processor != nullptr)
-        editor.reset (processor->hasEditor() ? processor->createEditorIfNeeded()
-                                             : new juce::GenericAudioProcessorEditor (*processor));
+    if (processor == nullptr)
+        return;
 
-    if (editor != nullptr)
-    {
-        editor->addComponentListener (this);
-        componentMovedOrResized (*editor, false, true);
-        addAndMakeVisible (editor.get());
-    }
+    // The instrument's own editor, or the framework's generic one for a processor without.
+    if (processor->hasEditor())
+        editor.reset (processor->createEditorIfNeeded());
+    else
+        editor = std::make_unique<juce::GenericAudioProcessorEditor> (*processor);
+    if (editor == nullptr)
+        return;
+
+    editor->addComponentListener (this);
+    fitToEditor();
+    addAndMakeVisible (*editor);
 }
 
 CorvelStandaloneFilterWindow::MainContentComponent::~MainContentComponent()
@@ -248,19 +267,21 @@ juce::BorderSize<int> CorvelStandaloneFilterWindow::MainContentComponent::comput
     return nativeFrame.addedTo (owner.getContentComponentBorder());
 }
 
+// The editor changed its size (it rescales itself, for one): the content, and with it
+// the window, follows without pushing a size back onto the editor.
 void CorvelStandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)
 {
-    const juce::ScopedValueSetter<bool> scope (preventResizingEditor, true);
-    if (editor != nullptr)
-    {
-        const auto size = getSizeToContainEditor();
-        setSize (size.getWidth(), size.getHeight());
-    }
+    fitToEditor();
 }
 
-juce::Rectangle<int> CorvelStandaloneFilterWindow::MainContentComponent::getSizeToContainEditor() const
+void CorvelStandaloneFilterWindow::MainContentComponent::fitToEditor()
 {
-    return editor != nullptr ? getLocalArea (editor.get(), editor->getLocalBounds()) : juce::Rectangle<int>();
+    if (editor == nullptr)
+        return;
+    const juce::ScopedValueSetter<bool> onlyMoveTheEditor (preventResizingEditor, true);
+    // In the content's coordinates, so a scale transform of the editor counts.
+    const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
+    setSize (editorArea.getWidth(), editorArea.getHeight());
 }
 
 // --- constrainer ----------------------------------------------------------------
@@ -279,23 +300,26 @@ void CorvelStandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rect
         return;
     }
 
-    const auto border = contentComponent->computeBorder();
-    const auto requested = bounds;
-    border.subtractFrom (bounds);
-    editorConstrainer->checkBounds (bounds, border.subtractedFrom (previousBounds), limits, isStretchingTop,
+    // The editor's constrainer judges the editor's part of the window: the window less
+    // its frame and title bar.
+    const auto frame = contentComponent->computeBorder();
+    auto editorArea = frame.subtractedFrom (bounds);
+    editorConstrainer->checkBounds (editorArea, frame.subtractedFrom (previousBounds), limits, isStretchingTop,
                                     isStretchingLeft, isStretchingBottom, isStretchingRight);
-    border.addTo (bounds);
-    bounds = bounds.withPosition (requested.getPosition());
+    const auto fitted = frame.addedTo (editorArea);
 
-    // Keep the edge opposite the one being dragged where it was.
-    if (isStretchingTop && ! isStretchingBottom)
-        bounds = bounds.withBottomY (previousBounds.getBottom());
-    if (! isStretchingTop && isStretchingBottom)
-        bounds = bounds.withY (previousBounds.getY());
-    if (isStretchingLeft && ! isStretchingRight)
-        bounds = bounds.withRightX (previousBounds.getRight());
-    if (! isStretchingLeft && isStretchingRight)
-        bounds = bounds.withX (previousBounds.getX());
+    // Where one edge of a pair is dragged and the other is not, the other stays where
+    // it was; otherwise the window keeps the position it was offered.
+    const auto start = [] (bool startDragged, bool endDragged, int offered, int previousStart, int previousEnd, int length) {
+        if (startDragged == endDragged)
+            return offered;
+        return startDragged ? previousEnd - length : previousStart;
+    };
+    bounds = { start (isStretchingLeft, isStretchingRight, bounds.getX(), previousBounds.getX(), previousBounds.getRight(),
+                      fitted.getWidth()),
+               start (isStretchingTop, isStretchingBottom, bounds.getY(), previousBounds.getY(), previousBounds.getBottom(),
+                      fitted.getHeight()),
+               fitted.getWidth(), fitted.getHeight() };
 }
 
 } // namespace corvel

@@ -42,7 +42,7 @@ public:
 
     private:
         void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
-        juce::Rectangle<int> getSizeToContainEditor() const;
+        void fitToEditor();
 
         CorvelStandaloneFilterWindow& owner;
         std::unique_ptr<juce::AudioProcessorEditor> editor;

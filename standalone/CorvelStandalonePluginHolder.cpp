@@ -266,75 +266,84 @@ bool CorvelStandalonePluginHolder::writeStateFile (const juce::File& file, const
     return CorvelSettings::writeDataFileSafely (file, data.getData(), data.getSize());
 }
 
+void CorvelStandalonePluginHolder::chooseStateFile (const juce::String& title, int modeFlags, const juce::String& fileSuffix,
+                                                    std::function<void (const juce::File&)> useFile)
+{
+    // Kept while the dialog is open; a new dialog replaces the last one.
+    stateFileChooser = std::make_unique<juce::FileChooser> (title, getLastFile(), getFilePatterns (fileSuffix));
+    stateFileChooser->launchAsync (modeFlags | juce::FileBrowserComponent::canSelectFiles,
+                                   [this, useFile = std::move (useFile)] (const juce::FileChooser& chooser) {
+                                       // A cancelled dialog changes nothing.
+                                       const auto file = chooser.getResult();
+                                       if (file == juce::File() || processor == nullptr)
+                                           return;
+                                       setLastFile (chooser);
+                                       useFile (file);
+                                   });
+}
+
 void CorvelStandalonePluginHolder::askUserToSaveState (const juce::String& fileSuffix)
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> (juce::translate ("Save current state"), getLastFile(),
-                                                            getFilePatterns (fileSuffix));
-    const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                       | juce::FileBrowserComponent::warnAboutOverwriting;
-    stateFileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser) {
-        const auto file = chooser.getResult();
-        if (file == juce::File() || processor == nullptr)
-            return;
-        setLastFile (chooser);
-        juce::MemoryBlock data;
-        processor->getStateInformation (data);
-        if (! writeStateFile (file, data))
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                                    juce::translate ("Error whilst saving"),
-                                                    juce::translate ("Couldn't write to the specified file!"));
-    });
+    const auto saveTo = [this] (const juce::File& file) {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        if (! writeStateFile (file, state))
+            showStateFileError ("Error whilst saving", "Couldn't write to the specified file!");
+    };
+    chooseStateFile (juce::translate ("Save current state"),
+                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting, fileSuffix,
+                     saveTo);
 }
 
 void CorvelStandalonePluginHolder::askUserToLoadState (const juce::String& fileSuffix)
 {
-    stateFileChooser = std::make_unique<juce::FileChooser> (juce::translate ("Load a saved state"), getLastFile(),
-                                                            getFilePatterns (fileSuffix));
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    stateFileChooser->launchAsync (flags, [this] (const juce::FileChooser& chooser) {
-        const auto file = chooser.getResult();
-        if (file == juce::File() || processor == nullptr)
+    const auto loadFrom = [this] (const juce::File& file) {
+        juce::MemoryBlock state;
+        if (! file.loadFileAsData (state))
+        {
+            showStateFileError ("Error whilst loading", "Couldn't read from the specified file!");
             return;
-        setLastFile (chooser);
-        juce::MemoryBlock data;
-        if (file.loadFileAsData (data))
-            processor->setStateInformation (data.getData(), static_cast<int> (data.getSize()));
-        else
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
-                                                    juce::translate ("Error whilst loading"),
-                                                    juce::translate ("Couldn't read from the specified file!"));
-    });
+        }
+        processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    };
+    chooseStateFile (juce::translate ("Load a saved state"), juce::FileBrowserComponent::openMode, fileSuffix, loadFrom);
+}
+
+void CorvelStandalonePluginHolder::showStateFileError (const char* title, const char* message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::translate (title),
+                                            juce::translate (message));
+}
+
+// The channels the settings may offer on one side: the main bus's default layout,
+// else the first preferred configuration's count, else none.
+int CorvelStandalonePluginHolder::getMaximumChannelsToOffer (bool isInput) const
+{
+    if (processor != nullptr)
+        if (auto* bus = processor->getBus (isInput, 0))
+            return juce::jmax (0, bus->getDefaultLayout().size());
+    if (channelConfiguration.isEmpty())
+        return 0;
+    const auto& first = channelConfiguration.getReference (0);
+    return juce::jmax (0, static_cast<int> (isInput ? first.numIns : first.numOuts));
 }
 
 void CorvelStandalonePluginHolder::showAudioSettingsDialog()
 {
-    int maxInputs = 0;
-    int maxOutputs = 0;
-    if (! channelConfiguration.isEmpty())
-    {
-        maxInputs = juce::jmax (0, channelConfiguration[0].numIns);
-        maxOutputs = juce::jmax (0, channelConfiguration[0].numOuts);
-    }
-    if (processor != nullptr)
-    {
-        if (auto* bus = processor->getBus (true, 0))
-            maxInputs = juce::jmax (0, bus->getDefaultLayout().size());
-        if (auto* bus = processor->getBus (false, 0))
-            maxOutputs = juce::jmax (0, bus->getDefaultLayout().size());
-    }
-
-    auto content = std::make_unique<SettingsComponent> (*this, deviceManager, maxInputs, maxOutputs);
-    content->setSize (500, 550);
+    constexpr int initialWidth = 500, initialHeight = 550;
+    auto content = std::make_unique<SettingsComponent> (*this, deviceManager, getMaximumChannelsToOffer (true),
+                                                        getMaximumChannelsToOffer (false));
+    content->setSize (initialWidth, initialHeight);
     content->setToRecommendedSize();
 
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (content.release());
-    options.dialogTitle = juce::translate ("Audio/MIDI Settings");
-    options.dialogBackgroundColour = options.content->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.launchAsync();
+    juce::DialogWindow::LaunchOptions dialog;
+    dialog.dialogTitle = juce::translate ("Audio/MIDI Settings");
+    dialog.resizable = false;
+    dialog.useNativeTitleBar = true;
+    dialog.escapeKeyTriggersCloseButton = true;
+    dialog.dialogBackgroundColour = content->getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+    dialog.content.setOwned (content.release()); // the dialog owns it from here
+    dialog.launchAsync();
 }
 
 void CorvelStandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
@@ -352,9 +361,11 @@ void CorvelStandalonePluginHolder::audioDeviceIOCallbackWithContext (const float
 
 void CorvelStandalonePluginHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
-    emptyBuffer.setSize (device->getActiveInputChannels().countNumberOfSetBits(), device->getCurrentBufferSizeSamples());
+    // The silent input is sized here, so a callback never allocates it.
+    const int activeInputs = device->getActiveInputChannels().countNumberOfSetBits();
+    emptyBuffer.setSize (activeInputs, device->getCurrentBufferSizeSamples());
     emptyBuffer.clear();
-    player.audioDeviceAboutToStart (device);
+    player.audioDeviceAboutToStart (device); // prepares the processor
     player.setMidiOutput (deviceManager.getDefaultMidiOutput());
 }
 

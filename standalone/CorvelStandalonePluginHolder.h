@@ -134,6 +134,10 @@ private:
     };
 
     void valueChanged (juce::Value& value) override;
+    void chooseStateFile (const juce::String& title, int modeFlags, const juce::String& fileSuffix,
+                          std::function<void (const juce::File&)> useFile);
+    static void showStateFileError (const char* title, const char* message);
+    int getMaximumChannelsToOffer (bool isInput) const;
 
     juce::OptionalScopedPointer<juce::PropertySet> settings;
     ProcessorFactory makeProcessor;

@@ -571,8 +571,9 @@ void CorvelKnob::labelTextChanged (juce::Label*)
     updateValueLabel();
 }
 
-void CorvelKnob::editorShown (juce::Label*, juce::TextEditor&)
+void CorvelKnob::editorShown (juce::Label*, juce::TextEditor& editor)
 {
+    selectAllForTyping (editor);
     valueLabel.setTopLeftPosition (getWidth() / 2 - 35, valueLabel.getY());
 }
 

@@ -134,6 +134,12 @@ void CorvelKnob::PopupDisplayComponent::timerCallback()
 }
 
 //==============================================================================
+void selectAllForTyping (juce::TextEditor& editor)
+{
+    editor.setCaretPosition (0);
+    editor.moveCaretToEnd (true);
+}
+
 CorvelKnob::CorvelBubbleEditValueKnob::CorvelBubbleEditValueKnob (CorvelKnob& knob)
     : owner (knob), targetAlpha (knob.bubbleAlpha)
 {
@@ -178,7 +184,7 @@ void CorvelKnob::CorvelBubbleEditValueKnob::open (const juce::String& valueText,
             animator.animateComponent (this, getBounds(), targetAlpha, fadeMs, false, 1.0, 1.0);
         }
     }
-    editor.selectAll();
+    selectAllForTyping (editor);
     editor.grabKeyboardFocus();
 }
 
@@ -205,7 +211,7 @@ void CorvelKnob::CorvelBubbleEditValueKnob::textEditorReturnKeyPressed (juce::Te
         parameter->endChangeGesture();
     }
     editor.setText (parameter->getText (parameter->getValue(), editTextLength), juce::dontSendNotification);
-    editor.selectAll();
+    selectAllForTyping (editor);
     editor.grabKeyboardFocus();
 }
 

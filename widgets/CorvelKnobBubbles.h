@@ -99,4 +99,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (CorvelBubbleEditValueKnob)
 };
 
+// Selects the whole typed value with the caret after its last character, where one
+// types on; the framework's select-all leaves the caret before the first.
+void selectAllForTyping (juce::TextEditor& editor);
+
 } // namespace corvel

@@ -2,6 +2,8 @@
 
 #include "resources/EditorResources.h"
 
+#include <cmath>
+
 namespace corvel
 {
 namespace
@@ -11,6 +13,29 @@ juce::Typeface::Ptr makeEmbeddedTypeface (const char* resourceName)
     const auto* file = tavo::resources::findEditorResource (resourceName);
     jassert (file != nullptr);
     return file != nullptr ? juce::Typeface::createSystemTypefaceFor (file->data, file->size) : nullptr;
+}
+
+// Marks the text label of a combo box (the selectors' text).
+const juce::Identifier selectorTextProperty ("selectorText");
+
+// The height of a lower-case letter without ascender ("x") as a share of the font
+// height, in the regular face.
+float xHeightShare()
+{
+    static const float share = []
+    {
+        const auto face = CorvelLookAndFeel::getRegularTypeface();
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        juce::Path outline;
+        if (face == nullptr)
+            return 0.0f;
+        face->getGlyphPositions ("x", glyphs, offsets);
+        if (glyphs.isEmpty() || ! face->getOutlineForGlyph (glyphs[0], outline))
+            return 0.0f;
+        return -outline.getBounds().getY(); // outlines are in font heights, the baseline at 0
+    }();
+    return share;
 }
 
 // Each colour channel times the factor, truncated; alpha kept.
@@ -332,6 +357,41 @@ juce::PopupMenu::Options CorvelLookAndFeel::getOptionsForComboBoxPopupMenu (juce
         .withMinimumWidth (box.getWidth())
         .withMaximumNumColumns (box.getName() == "NoiseType" ? 2 : 1)
         .withStandardItemHeight (label.getHeight());
+}
+
+juce::Label* CorvelLookAndFeel::createComboBoxTextBox (juce::ComboBox& box)
+{
+    auto* label = LookAndFeel_V4::createComboBoxTextBox (box);
+    label->getProperties().set (selectorTextProperty, true);
+    return label;
+}
+
+void CorvelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (! label.getProperties()[selectorTextProperty] || label.isBeingEdited())
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const auto font = getLabelFont (label);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()).toFloat();
+    const auto text = label.getText();
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          label.getJustificationType(), 1, label.getMinimumHorizontalScale());
+    if (glyphs.getNumGlyphs() == 0)
+        return;
+    // Glyphs drawn as text sit on a whole pixel, wherever that puts the x-height; as a
+    // path the text can move by a fraction. Lower-case text brings its x-height onto a
+    // pixel edge, numbers and capitals keep their baseline on one.
+    const bool lowerCase = text.containsAnyOf ("abcdefghijklmnopqrstuvwxyz");
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const float edge = (glyphs.getGlyph (0).getBaselineY() - (lowerCase ? font.getHeight() * xHeightShare() : 0.0f)) * scale;
+    juce::Path outline;
+    glyphs.createPath (outline);
+    g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (label.isEnabled() ? 1.0f : 0.5f));
+    g.fillPath (outline, juce::AffineTransform::translation (0.0f, (std::round (edge) - edge) / scale));
 }
 
 juce::Font CorvelLookAndFeel::getLabelFont (juce::Label& label)

@@ -65,6 +65,11 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+    juce::Label* createComboBoxTextBox (juce::ComboBox&) override;
+    // A selector's words are drawn with their x-height on the pixel grid, so the dot of
+    // an "i" stays apart from its stem at 100 % ("sine" would read "slne"); other
+    // labels as the framework draws them.
+    void drawLabel (juce::Graphics&, juce::Label&) override;
     juce::Font getLabelFont (juce::Label&) override;
     juce::Font getSliderPopupFont (juce::Slider&) override;
 

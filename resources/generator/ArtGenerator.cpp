@@ -121,9 +121,6 @@ std::vector<ImageEntry> imageTable()
         { "more_on_2x.png", 40, 40, 1, icon (TopIcon::more, true) },
         { "bypass_off_2x.png", 40, 40, 1, icon (TopIcon::power, false) },
         { "bypass_on_2x.png", 40, 40, 1, icon (TopIcon::power, true) },
-
-        // The lock mark of a locked control.
-        { "lock.png", 64, 64, 1, [] (int w, int, int) { return padlock (w); } },
     };
 }
 
@@ -139,8 +136,6 @@ std::vector<IconEntry> iconTable()
         { "velmoralogo.svg", [] (const juce::Font&) { return makerLogo(); } },
         { "tavo_title.svg", [] (const juce::Font& bold) { return titleLettering (bold); } },
         { "cogwheel.svg", [] (const juce::Font&) { return cogwheel(); } },
-        { "lock_closed.svg", [] (const juce::Font&) { return padlockIcon (true); } },
-        { "lock_open.svg", [] (const juce::Font&) { return padlockIcon (false); } },
         { "discord.svg", [] (const juce::Font&) { return discordGlyph(); } },
         { "instagram.svg", [] (const juce::Font&) { return instagramGlyph(); } },
         { "bluesky.svg", [] (const juce::Font&) { return blueskyGlyph(); } },

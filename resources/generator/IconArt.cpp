@@ -89,30 +89,6 @@ Icon cogwheel()
     return evenOdd (box, p);
 }
 
-Icon padlockIcon (bool closed)
-{
-    const Rectangle<float> box (0, 0, 448, 512);
-    Path shackleLine;
-    const float lift = closed ? 0.0f : 70.0f;
-    // Open: lifted, with the left leg free above the body.
-    shackleLine.startNewSubPath (110, closed ? 240.0f : 150.0f - lift + 40.0f);
-    shackleLine.lineTo (110, 150 - lift);
-    shackleLine.addCentredArc (224, 150 - lift, 114, 114, 0.0f, -pi * 0.5f, pi * 0.5f);
-    shackleLine.lineTo (338, 240);
-    Path p = stroked (shackleLine, 52);
-    Path body;
-    body.addRoundedRectangle (48, 224, 352, 272, 40);
-    body.addEllipse (196, 300, 56, 56);
-    body.addRoundedRectangle (210, 330, 28, 100, 12);
-    body.setUsingNonZeroWinding (false);
-    // The keyhole is a hole in the body only; the shackle stays solid.
-    Path out;
-    out.addPath (p);
-    out.addPath (body);
-    out.setUsingNonZeroWinding (false);
-    return { box, out };
-}
-
 // The logo menu's community links get neutral pictures of our own: the services'
 // own marks belong to them.
 

@@ -16,7 +16,6 @@ struct Icon
 Icon makerLogo();
 Icon titleLettering (const juce::Font& boldFont); // the product name, from the bold face
 Icon cogwheel();
-Icon padlockIcon (bool closed);
 Icon discordGlyph();
 Icon instagramGlyph();
 Icon blueskyGlyph();

@@ -227,9 +227,13 @@ Image faderStrip (int width, int height, int frames)
 {
     return strip (width, height, frames, [] (Graphics& g, Rectangle<float> f, float t)
     {
+        // The cap's index line travels between the outer lines of the tick scale beside
+        // the fader: that scale starts a window pixel above the fader and draws its "10"
+        // line 13 pixels into itself, its "0" line 18 pixels above its bottom.
+        constexpr float pixelsPerWindowPixel = 2.0f;
         const float cx = f.getCentreX();
         const float capW = f.getWidth() * 0.62f, capH = f.getHeight() * 0.15f;
-        const float top = f.getY() + capH * 0.5f + 2.0f, bottom = f.getBottom() - capH * 0.5f - 2.0f;
+        const float top = f.getY() + 12.0f * pixelsPerWindowPixel, bottom = f.getBottom() - 19.0f * pixelsPerWindowPixel;
 
         const Rectangle<float> slot (cx - 5.0f, top - 6.0f, 10.0f, bottom - top + 12.0f);
         g.setColour (Colour (0xff020202));
@@ -304,7 +308,9 @@ Image leverSwitchStrip (int width, int height, int frames, bool horizontal)
 
 Image twoWaySwitch (int width, int height, bool on)
 {
-    return single (width, height, [on] (Graphics& g, Rectangle<float> f) { drawLever (g, f, on ? 1.0f : 0.0f, false); });
+    // A two-position switch names its off position on top and its on position below
+    // it, the other way round from the multi-position levers.
+    return single (width, height, [on] (Graphics& g, Rectangle<float> f) { drawLever (g, f, on ? 0.0f : 1.0f, false); });
 }
 
 //==============================================================================
@@ -316,7 +322,8 @@ Image button (int width, int height, ButtonKind kind, Colour capColour, bool on)
         switch (kind)
         {
             case ButtonKind::lamp:
-                lamp (g, { w * 0.3f, h * 0.06f, w * 0.4f, h * 0.13f }, on);
+                // The lamp sits low enough to leave room for a caption over the button.
+                lamp (g, { w * 0.3f, h * 0.13f, w * 0.4f, h * 0.11f }, on);
                 cap (g, { w * 0.1f, h * 0.3f + (on ? 2.0f : 0.0f), w * 0.8f, h * 0.64f }, capColour, on, w * 0.08f);
                 break;
             case ButtonKind::round:
@@ -345,8 +352,10 @@ Image button (int width, int height, ButtonKind kind, Colour capColour, bool on)
                 break;
             }
             case ButtonKind::page:
+                // A thin lamp at the very top: the page keys carry their caption, read
+                // upwards, over the rest of the key.
                 cap (g, { w * 0.1f, h * 0.04f + (on ? 2.0f : 0.0f), w * 0.8f, h * 0.9f }, capColour, on, w * 0.1f);
-                lamp (g, { w * 0.3f, h * 0.1f + (on ? 2.0f : 0.0f), w * 0.4f, h * 0.08f }, on);
+                lamp (g, { w * 0.3f, h * 0.07f + (on ? 2.0f : 0.0f), w * 0.4f, h * 0.06f }, on);
                 break;
             case ButtonKind::wide:
                 cap (g, { w * 0.05f, h * 0.1f + (on ? 2.0f : 0.0f), w * 0.9f, h * 0.76f }, capColour, on, h * 0.12f);
@@ -434,7 +443,7 @@ Image panelBackground (int width, int height)
         struct Divider { float x, y, h; };
         for (const auto& d : { Divider { 520, 54, 190 }, Divider { 597, 54, 190 }, Divider { 1026, 54, 190 },
                                Divider { 276, 250, 190 }, Divider { 353, 250, 190 }, Divider { 592, 250, 190 },
-                               Divider { 669, 250, 190 }, Divider { 180, 443, 178 }, Divider { 570, 443, 178 },
+                               Divider { 669, 250, 190 }, Divider { 570, 443, 178 },
                                Divider { 942, 443, 178 } })
         {
             g.setColour (Colour (0xff0e0f10));
@@ -645,34 +654,6 @@ Image topBarIcon (int width, int height, TopIcon icon, bool on)
         g.fillPath (path, AffineTransform::translation (0.0f, 1.5f));
         g.setColour (colour);
         g.fillPath (path);
-    });
-}
-
-Image padlock (int size)
-{
-    return single (size, size, [] (Graphics& g, Rectangle<float> f)
-    {
-        const float s = f.getWidth();
-        Path shackle;
-        shackle.addCentredArc (s * 0.5f, s * 0.42f, s * 0.2f, s * 0.22f, 0.0f, -MathConstants<float>::halfPi,
-                               MathConstants<float>::halfPi, true);
-        shackle.lineTo (s * 0.7f, s * 0.5f);
-        shackle.startNewSubPath (s * 0.3f, s * 0.42f);
-        shackle.lineTo (s * 0.3f, s * 0.5f);
-        const Rectangle<float> body (s * 0.16f, s * 0.44f, s * 0.68f, s * 0.5f);
-        Path bodyPath;
-        bodyPath.addRoundedRectangle (body, s * 0.08f);
-
-        g.setColour (Colour (0xff101010));
-        g.strokePath (shackle, PathStrokeType (s * 0.16f, PathStrokeType::curved, PathStrokeType::rounded));
-        g.fillRoundedRectangle (body.expanded (s * 0.04f), s * 0.1f);
-        g.setColour (Colour (0xffd9dcdf));
-        g.strokePath (shackle, PathStrokeType (s * 0.09f, PathStrokeType::curved, PathStrokeType::rounded));
-        verticalGradient (g, lampLit.brighter (0.3f), lampLit.darker (0.3f), body);
-        g.fillPath (bodyPath);
-        g.setColour (Colour (0xff2a1a10));
-        g.fillEllipse (s * 0.44f, s * 0.56f, s * 0.12f, s * 0.12f);
-        g.fillRect (s * 0.475f, s * 0.64f, s * 0.05f, s * 0.16f);
     });
 }
 } // namespace art

@@ -27,6 +27,7 @@ Image faderStrip (int width, int height, int frames);
 Image wheelStrip (int width, int height, int frames);
 // A lever in a slot, one frame per position; vertical levers start at the bottom.
 Image leverSwitchStrip (int width, int height, int frames, bool horizontal);
+// A two-position lever: up when off, down when on.
 Image twoWaySwitch (int width, int height, bool on);
 
 enum class ButtonKind
@@ -47,9 +48,6 @@ Image wheelWell (int width, int height);
 
 enum class TopIcon { previous, next, save, erase, randomize, bell, more, power };
 Image topBarIcon (int width, int height, TopIcon icon, bool on);
-
-// The closed padlock the controls show when their parameter is locked.
-Image padlock (int size);
 
 // Lit panel colour (lamps, lit captions).
 inline const Colour lampLit { 0xffffac5c };

@@ -2,13 +2,16 @@
 // The main area of the editor window: where the layout puts every control, frame,
 // caption and scale of the two upper rows, how it styles and configures them, what
 // a click reaches, the lamps, the tick scales, the envelope view's frame title and
-// triangle, and a screenshot of the upper panel.
+// triangle, where the levers and fader thumbs of the art point, and a screenshot of
+// the upper panel.
+#include "ArtProbes.h"
 #include "EditorFixture.h"
 #include "widgets/CurrentModifiers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <tuple>
 
@@ -497,6 +500,159 @@ TEST_F (MainArea, LampsFollowTheirControls)
     EXPECT_EQ (textColour (labelAt (w, "10", 360, 303)), lit);
     p.envelopeView = 0;
     w.showEnvelopePage();
+}
+
+TEST_F (MainArea, EveryTwoPositionLeverPointsAtItsLitCaption)
+{
+    LaidOut l;
+    auto& w = *l.window;
+    auto& p = *l.f.processor;
+
+    // The top caption names value 0, the bottom one value 1 (the filter's envelope
+    // mode shows two symbols in place of captions).
+    struct Caption { const char* text; int x, y; };
+    struct Case { const char* parameter; int page; Caption top, bottom; };
+    const Case cases[] = {
+        { "VCF Envelope Mode", 0, {}, {} },
+        { "VCF Envelope Source", 0, { "ENV1", 755, 171 }, { "ENV2", 755, 195 } },
+        { "VCA Mode", 0, { "ENV1", 312, 300 }, { "GATE", 311, 331 } },
+        { "Glide Legato", 0, { "ALWAYS", 621, 292 }, { "LEGATO", 621, 316 } },
+        { "Arpeggiator Velocity", 0, { "EACH", 1036, 343 }, { "LAST", 1036, 368 } },
+        { "Legato", 1, { "OFF", 668, 526 }, { "ON", 668, 550 } },
+        { "Chorus Model", 1, { "Q6", 1110, 526 }, { "Q60", 1110, 550 } },
+    };
+    for (const float scale : { 1.0f, 2.0f })
+        for (const auto& c : cases)
+            for (const float value : { 0.0f, 1.0f })
+            {
+                SCOPED_TRACE (juce::String (c.parameter) + " at " + juce::String (value) + ", scale " + juce::String (scale));
+                p.page = c.page;
+                w.applyPage();
+                setParameter (p, c.parameter, value);
+                l.f.tick();
+                auto* lever = find (w.buttonControls, c.parameter);
+                ASSERT_NE (lever, nullptr);
+                ASSERT_EQ (lever->getToggleState(), value >= 0.5f);
+
+                // The handle's face, beside the slot, away from its grip ridges.
+                const float handle = tavo::test::brightCentreY (*lever, scale, 5.5f, 0.45f);
+                const float middle = static_cast<float> (lever->getBounds().getCentreY());
+                EXPECT_EQ (handle < middle, value < 0.5f) << "handle at " << handle;
+
+                juce::Rectangle<int> topArea, bottomArea;
+                bool topLit = false, bottomLit = false;
+                if (c.top.text == nullptr)
+                {
+                    topArea = w.waveformIcons[3].getBounds();
+                    bottomArea = w.waveformIcons[4].getBounds();
+                    topLit = w.waveformIcons[3].isLit();
+                    bottomLit = w.waveformIcons[4].isLit();
+                }
+                else
+                {
+                    auto* top = labelAt (w, c.top.text, c.top.x, c.top.y);
+                    auto* bottom = labelAt (w, c.bottom.text, c.bottom.x, c.bottom.y);
+                    ASSERT_NE (top, nullptr);
+                    ASSERT_NE (bottom, nullptr);
+                    topArea = top->getBounds();
+                    bottomArea = bottom->getBounds();
+                    topLit = textColour (top) == lit;
+                    bottomLit = textColour (bottom) == lit;
+                }
+                EXPECT_EQ (topLit, value < 0.5f);
+                EXPECT_EQ (bottomLit, value >= 0.5f);
+                // The handle lies nearer the lit caption than the unlit one.
+                const auto distance = [handle] (juce::Rectangle<int> r) { return std::abs (r.toFloat().getCentreY() - handle); };
+                EXPECT_EQ (distance (topArea) < distance (bottomArea), topLit);
+            }
+    p.page = 0;
+    w.applyPage();
+}
+
+TEST_F (MainArea, FaderThumbsPointAtTheirScaleLines)
+{
+    LaidOut l;
+    auto& w = *l.window;
+    auto& p = *l.f.processor;
+
+    // The scale line of the value: "10" is the top line, "5" the sixth, "0" the last.
+    // A stepped fader (the arpeggiator's rate) stops at the step of the value instead,
+    // its frame in proportion between its "0" and "10" lines.
+    struct Case { float value; size_t line; };
+    const Case cases[] = { { 0.0f, 10 }, { 0.5f, 5 }, { 1.0f, 0 } };
+    int faders = 0;
+    for (auto* fader : w.knobControls)
+    {
+        if (fader->getSliderStyle() != juce::Slider::LinearVertical || fader->getHeight() != 120 || ! fader->isVisible())
+            continue;
+        ++faders;
+        const auto name = fader->getParameter()->getName (100);
+        SliderIncrements* scaleBeside = nullptr;
+        for (auto* candidate : w.sliderScales)
+            if (candidate->getY() == fader->getY() - 1 && candidate->getX() <= fader->getX() - 5
+                && candidate->getRight() >= fader->getRight())
+                scaleBeside = candidate;
+        ASSERT_NE (scaleBeside, nullptr) << name;
+
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            // A column left of the faders, where the scale shows its lines.
+            const auto lines = tavo::test::lineCentresY (*scaleBeside, scale, 4.5f);
+            ASSERT_EQ (lines.size(), 11u) << name;
+            for (const auto& c : cases)
+            {
+                setParameter (p, name, c.value);
+                l.f.tick();
+                // The strip's frame for the position (129 frames, the position truncated).
+                const auto shown = std::floor (static_cast<float> (fader->valueToProportionOfLength (fader->getValue())) * 128.0f) / 128.0f;
+                const float line = shown == c.value ? lines[c.line] : lines[10] + (lines[0] - lines[10]) * shown;
+                // The index line across the cap, right of the slot.
+                const float index = tavo::test::brightCentreY (*fader, scale, 34.0f, 0.6f);
+                EXPECT_NEAR (index, line, 0.5f) << name << " at " << shown << ", scale " << scale;
+            }
+        }
+    }
+    EXPECT_EQ (faders, 18); // ENV2's four hide while ENV1's show
+}
+
+TEST_F (MainArea, CaptionsOverLampButtonsAndPageKeysClearTheirLamps)
+{
+    LaidOut l;
+    auto& w = *l.window;
+    auto& p = *l.f.processor;
+
+    struct Case { const char* caption; int x, y; const char* parameter; };
+    const Case cases[] = {
+        { "SUB", 345, 108, "DCO Suboscillator" }, { "I", 1041, 102, "Chorus I" }, { "II", 1083, 102, "Chorus II" },
+        { "HOLD", 68, 445, "Hold" },
+    };
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        for (const auto& c : cases)
+            for (const float value : { 0.0f, 1.0f })
+            {
+                setParameter (p, c.parameter, value);
+                l.f.tick();
+                auto* caption = labelAt (w, c.caption, c.x, c.y);
+                ASSERT_NE (caption, nullptr) << c.caption;
+                EXPECT_EQ (tavo::test::textPixelsOnLamp (*caption, *find (w.buttonControls, c.parameter), scale), 0)
+                    << c.caption << " at " << value << ", scale " << scale;
+            }
+        // Each page key lit once and dark twice.
+        for (const int page : { 0, 1, 2 })
+        {
+            p.page = page;
+            w.applyPage();
+            for (size_t key = 0; key < 3; ++key)
+            {
+                auto* caption = w.labelsOfStyle (VeskPluginWindow::LabelStyle::pageCaption)[static_cast<int> (key)];
+                EXPECT_EQ (tavo::test::textPixelsOnLamp (*caption, *w.pageButtons[key], scale), 0)
+                    << caption->getText() << " on page " << page << ", scale " << scale;
+            }
+        }
+    }
+    p.page = 0;
+    w.applyPage();
 }
 
 TEST_F (MainArea, UpperPanelScreenshot)

@@ -18,7 +18,7 @@ double gainAt (Svf& f, double sampleRate, double hz)
     for (int n = 0; n < settle + 64 * period; ++n)
     {
         const double phase = 2.0 * pi * n / period;
-        const float y = f.processSample (static_cast<float> (std::sin (phase)), 0);
+        const float y = f.processSample (0, static_cast<float> (std::sin (phase)));
         if (n >= settle)
         {
             sumSin += y * std::sin (phase);
@@ -48,12 +48,12 @@ TEST (Svf, GlideLandsExactlyOnTargetAfterTheRampLength)
         f.setCutoff (2000.0f);
         for (int n = 1; n < c.frames; ++n)
         {
-            f.processSample (0.0f, 0);
-            f.processSample (0.0f, 1); // channel 1 does not step the glide
+            f.processSample (0, 0.0f);
+            f.processSample (1, 0.0f); // channel 1 does not step the glide
         }
         EXPECT_LT (f.getCutoff(), 2000.0f) << c.rate << " Hz, fresh " << c.fresh << ", one frame early";
         EXPECT_GT (f.getCutoff(), 1990.0f) << c.rate << " Hz, fresh " << c.fresh << ", one frame early";
-        f.processSample (0.0f, 0);
+        f.processSample (0, 0.0f);
         EXPECT_EQ (f.getCutoff(), 2000.0f) << c.rate << " Hz, fresh " << c.fresh << ", after " << c.frames << " frames";
         float left[4] {}, right[4] {};
         f.processBlock (left, right, 4);
@@ -69,11 +69,11 @@ TEST (Svf, PrepareWithTheSameRateLeavesARunningGlideAlone)
     f.reset (true);
     f.setCutoff (3000.0f);
     for (int n = 0; n < 100; ++n)
-        f.processSample (0.0f, 0);
+        f.processSample (0, 0.0f);
     const float midGlide = f.getCutoff();
     f.prepare (48000.0);
     EXPECT_EQ (f.getCutoff(), midGlide);
-    f.processSample (0.0f, 0);
+    f.processSample (0, 0.0f);
     EXPECT_GT (f.getCutoff(), midGlide);
 }
 
@@ -154,7 +154,7 @@ TEST (Svf, ResponseAtCutoffAndAtDc)
         f.reset (true);
         float y = 0.0f;
         for (int n = 0; n < 44100; ++n)
-            y = f.processSample (0.75f, 0);
+            y = f.processSample (0, 0.75f);
         EXPECT_NEAR (y, mode == Svf::lowPass ? 0.75f : 0.0f, 1e-5f) << "DC, mode " << mode;
     }
 }

@@ -35,7 +35,8 @@ juce::StringArray summariseWithJuce (const juce::var& root)
     if (list != nullptr)
         for (const auto& entry : *list)
         {
-            if (! entry.isObject() || entry.isArray())
+            if (! entry.isObject() || entry.isArray()
+                || ! entry["PluginName"].toString().containsIgnoreCase ("Model 84"))
                 continue;
             ValueMap parameters;
             if (const auto* items = entry["ParameterData"]["Parameters"].getArray())
@@ -62,7 +63,8 @@ TEST (SoftubePresetReader, ReadsWhatJucesParserReadsTheSameWay)
         "{\"PresetList\": [{\"PluginName\": 'Model 84', \"PresetName\": 'It\\'s \"Lead\"', "
         "\"ParameterData\": {\"Parameters\": [[0, 0.5, \"LPF Freq\"], [1, 2], 7, [2, \"0.25\", 'DCO PWM', 9], "
         "[3, true, false], [4, null, null], [5, -3, 12], [6, 5000000000, 3.5e2], [7, -1.5e-3, -0.0], "
-        "[8, [1], \"in an array\"], [9, {\"a\": 1}, \"in an object\"], [10, 1, [1, 2]]]}}]}",
+        "[8, [1], \"in an array\"], [9, {\"a\": 1}, \"in an object\"], [10, 1, [1, 2]]]}}, "
+        "{\"PluginName\": \"Other\", \"PresetName\": \"B\"}, {\"PresetName\": \"C\", \"PluginName\": \"model 84 mk2\"}]}",
         "{\"PresetList\": [{\"PluginName\": \"A\", \"PluginName\": \"Model 84\", \"ParameterData\": "
         "{\"Parameters\": [[0, 1, \"x\"]]}, \"ParameterData\": {\"Parameters\": [[0, 2, \"y\"]], \"Parameters\": "
         "[[0, 3, \"z\"]]}}], \"PresetList\": 3}",

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 
 using namespace corvel;
@@ -274,9 +275,11 @@ TEST_F (ProcessorFixture, HostAnswers)
 
     using Set = juce::AudioChannelSet;
     struct Case { Set in; Set out; bool supported; };
+    const auto centreAndLfe = Set::channelSetWithChannels ({ Set::centre, Set::LFE });
     for (const auto& c : { Case { Set::disabled(), Set::stereo(), true }, Case { Set::disabled(), Set::mono(), true },
                            Case { Set::mono(), Set::stereo(), false }, Case { Set::disabled(), Set::create5point1(), false },
-                           Case { Set::disabled(), Set::disabled(), false } })
+                           Case { Set::disabled(), Set::disabled(), false }, Case { Set::disabled(), centreAndLfe, false },
+                           Case { Set::disabled(), Set::discreteChannels (2), false } })
     {
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
@@ -765,5 +768,57 @@ TEST_F (ProcessorFixture, ALearntBypassSwitchesOffButNeverOnAgain)
     p->processBlock (buffer, on);
     EXPECT_TRUE (p->bypassed) << "a switched-off instrument reads no MIDI";
     EXPECT_EQ (p->getParameterMember (VeskParam::bypass)->getValue(), 0.0f);
-    juce::File (p->settings.getMidiLearnFile()).deleteFile();
+    const juce::File file (p->settings.getMidiLearnFile());
+    p.reset(); // writes the pending binding
+    file.deleteFile();
+}
+
+// Instances share one bindings file and read it only when built: each save keeps the
+// other instances' bindings, and a binding one instance removed stays removed.
+TEST_F (ProcessorFixture, MidiLearnSavesOfSeveralInstancesMerge)
+{
+    const juce::File file (VeskProcessor().settings.getMidiLearnFile());
+    file.deleteFile();
+    auto a = std::make_unique<VeskProcessor>();
+    auto b = std::make_unique<VeskProcessor>();
+    const auto learn = [] (VeskProcessor& p, int parameter, int cc) {
+        p.getMidiLearn().assign (parameter, cc);
+        p.flushPendingMidiLearnSave();
+    };
+    // What a processor built now reads from the file, one entry per bound parameter.
+    const auto fresh = [] {
+        VeskProcessor p;
+        std::map<int, int> bound;
+        for (int i = 0; i < VeskParam::count; ++i)
+            if (p.getMidiLearn().getControllerOfParameter (i) >= 0)
+                bound[i] = p.getMidiLearn().getControllerOfParameter (i);
+        return bound;
+    };
+    using Bound = std::map<int, int>;
+
+    learn (*a, VeskParam::vcfFrequency, 74);
+    learn (*b, VeskParam::vcfResonance, 20);
+    EXPECT_EQ (fresh(), (Bound { { VeskParam::vcfFrequency, 74 }, { VeskParam::vcfResonance, 20 } }))
+        << "B's save keeps A's binding";
+
+    auto c = std::make_unique<VeskProcessor>();
+    learn (*b, VeskParam::volume, 74);
+    EXPECT_EQ (fresh(), (Bound { { VeskParam::vcfResonance, 20 }, { VeskParam::volume, 74 } }))
+        << "the later save takes a controller another instance had bound";
+
+    c->getMidiLearn().removeBinding (VeskParam::vcfResonance);
+    learn (*b, VeskParam::age, 5);
+    learn (*a, VeskParam::tune, 6);
+    EXPECT_EQ (fresh(), (Bound { { VeskParam::volume, 74 }, { VeskParam::age, 5 }, { VeskParam::tune, 6 } }))
+        << "B, which still holds Resonance on 20, and A, which still holds Frequency on 74, bring neither back";
+
+    ASSERT_TRUE (file.replaceWithText ("<TAVO_MidiLearn"));
+    learn (*a, VeskParam::hold, 7);
+    EXPECT_EQ (fresh(), (Bound { { VeskParam::vcfFrequency, 74 }, { VeskParam::tune, 6 }, { VeskParam::hold, 7 } }))
+        << "over a damaged file a save writes everything the instance holds";
+
+    a.reset();
+    b.reset();
+    c.reset();
+    file.deleteFile();
 }

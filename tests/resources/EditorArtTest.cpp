@@ -71,11 +71,10 @@ constexpr ImageRole imageRoles[] = {
     { "more_on_2x_png", 40, 40, 1 },
     { "bypass_off_2x_png", 40, 40, 1 },
     { "bypass_on_2x_png", 40, 40, 1 },
-    { "lock_png", 64, 64, 1 },
 };
 
 constexpr const char* iconNames[] = {
-    "velmoralogo_svg", "tavo_title_svg", "cogwheel_svg", "lock_closed_svg", "lock_open_svg",
+    "velmoralogo_svg", "tavo_title_svg", "cogwheel_svg",
     "discord_svg", "instagram_svg", "bluesky_svg", "facebook_svg", "youtube_svg",
     "notice_download_svg", "notice_face_svg", "notice_news_svg",
 };
@@ -139,12 +138,28 @@ TEST_F (EditorArt, ControlsLetThePanelShowAroundThemAndPanelsCoverTheirArea)
         EXPECT_EQ (background.getPixelAt (corner.x, corner.y).getAlpha(), 255) << corner.toString();
 
     for (const auto* name : { "main_knob_png", "phase_knob_png", "slider_png", "_4way_switch_png", "bender_png",
-                              "white_on_png", "sync_off_png", "stomp_on_png", "prev_off_2x_png", "lock_png" })
+                              "white_on_png", "sync_off_png", "stomp_on_png", "prev_off_2x_png" })
     {
         const auto image = decode (name);
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << name;
         EXPECT_GT (opaquePixels (image, image.getBounds()), 0) << name;
     }
+}
+
+TEST_F (EditorArt, TheLowerBandHasNoDividerThroughTheKeysPageControls)
+{
+    // The lower band's controls left of the keyboard ("LFO TRIG" among them) span
+    // x = 180, where the upper rows have a section boundary: no groove runs there.
+    const auto background = decode ("background_png");
+    int darkRows = 0;
+    for (int y = 2 * 455; y < 2 * 610; ++y)
+    {
+        const float groove = juce::jmin (background.getPixelAt (359, y).getBrightness(), background.getPixelAt (360, y).getBrightness());
+        darkRows += background.getPixelAt (350, y).getBrightness() - groove > 0.05f ? 1 : 0;
+    }
+    EXPECT_EQ (darkRows, 0);
+    // The section boundary of the upper row at x = 520 keeps its groove.
+    EXPECT_GT (background.getPixelAt (1030, 2 * 150).getBrightness() - background.getPixelAt (1039, 2 * 150).getBrightness(), 0.05f);
 }
 
 TEST_F (EditorArt, KnobPointersTurnFromLowerLeftAtTheMinimumToLowerRightAtTheMaximum)

@@ -41,3 +41,15 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::AudioPluginF
     return format.createInstanceFromDescription (*found[0], rate, block, error);
 }
 
+// The VST2 effect behind a loaded VST2 instance, for asking it what a host asks;
+// null for other formats.
+inline AEffect* vst2EffectOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVSTClient (const VSTClient& client) override { effect = client.getAEffectPtr(); }
+        AEffect* effect = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    return visitor.effect;
+}

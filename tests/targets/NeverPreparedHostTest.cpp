@@ -92,13 +92,7 @@ TEST (NeverPreparedHostVst2, SaysItCannotBypass)
     juce::VSTPluginFormat format;
     auto p = load (format, TAVO_VST2_PATH);
     ASSERT_NE (p, nullptr);
-    struct EffectOf : juce::ExtensionsVisitor
-    {
-        void visitVSTClient (const VSTClient& client) override { effect = client.getAEffectPtr(); }
-        AEffect* effect = nullptr;
-    } visitor;
-    p->getExtensions (visitor);
-    auto* effect = visitor.effect;
+    auto* effect = vst2EffectOf (*p);
     ASSERT_NE (effect, nullptr);
 
     auto canDo = [effect] (const char* what) {

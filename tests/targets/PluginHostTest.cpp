@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
+#include <pluginterfaces/vst2.x/aeffectx.h>
 
 #include <gtest/gtest.h>
 
@@ -197,4 +198,35 @@ TEST_P (PluginHost, EditorOpensAtItsSizeAndClosesTwice)
         }
     }
     ignoreXErrorsLikeJuce(); // the plug-in's copy of JUCE has shut down with it
+}
+
+// A VST2 host learns from the output pins that they are one stereo pair: the left pin
+// says active, stereo (the first of a pair) and "read my speaker arrangement", the
+// right one active and the arrangement. Values as VST 2.4 hosts read them.
+TEST (PluginHostVst2, OutputPinsAreOneStereoPair)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    {
+        juce::VSTPluginFormat format;
+        auto plugin = loadPlugin (format, TAVO_VST2_PATH, rate, block);
+        ASSERT_NE (plugin, nullptr);
+        auto* effect = vst2EffectOf (*plugin);
+        ASSERT_NE (effect, nullptr);
+        ASSERT_EQ (effect->numOutputs, 2);
+
+        struct Pin { int index; int flags; };
+        for (const auto& pin : { Pin { 0, 0x7 }, Pin { 1, 0x5 } })
+        {
+            VstPinProperties properties {};
+            ASSERT_EQ (effect->dispatcher (effect, effGetOutputProperties, pin.index, 0, &properties, 0.0f), 1)
+                << "pin " << pin.index;
+            EXPECT_EQ (properties.flags, pin.flags) << "pin " << pin.index;
+            EXPECT_EQ (properties.arrangementType, kSpeakerArrStereo) << "pin " << pin.index;
+        }
+        VstPinProperties beyond {};
+        EXPECT_EQ (effect->dispatcher (effect, effGetOutputProperties, 2, 0, &beyond, 0.0f), 0);
+
+        EXPECT_EQ (plugin->getBusCount (false), 1);
+        EXPECT_EQ (plugin->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+    }
 }

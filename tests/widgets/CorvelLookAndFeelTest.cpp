@@ -2,6 +2,8 @@
 
 #include "GuiTestSupport.h"
 
+#include <vector>
+
 using namespace corvel;
 using tavo::test::GuiTest;
 
@@ -285,4 +287,49 @@ TEST_F (LookAndFeelTest, ButtonsTickBoxesAndTheCornerGripDrawAsStated)
         lookAndFeel.drawPopupMenuItem (g, { 0, 0, 10, 24 }, false, true, false, false, false, "Wide text", {}, nullptr, nullptr);
     });
     EXPECT_TRUE (tavo::test::isTransparent (narrow, narrow.getBounds())) << "no room for text";
+}
+
+TEST_F (LookAndFeelTest, SelectorTextKeepsTheDotOfAnIApartFromItsStem)
+{
+    CorvelLookAndFeel lookAndFeel;
+    juce::ComboBox box;
+    box.setLookAndFeel (&lookAndFeel);
+    box.addItem ("sine", 1);
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.setBounds (0, 0, 76, 22);
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        const auto image = tavo::test::snapshot (box, scale);
+        const auto ink = [&] (int x, int y) { return static_cast<int> (image.getPixelAt (x, y).getAlpha()); };
+        // Only the "i" has ink above the x-height: its topmost ink is the dot.
+        int dotTop = -1;
+        for (int y = 0; y < image.getHeight() && dotTop < 0; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (ink (x, y) > 100)
+                    dotTop = y;
+        ASSERT_GE (dotTop, 0);
+        std::vector<int> columns;
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (ink (x, dotTop) > 100 || ink (x, dotTop + 1) > 100)
+                columns.push_back (x);
+        // Down the i's columns: the dot, a row with next to no ink, then the stem.
+        const auto rowInk = [&] (int y)
+        {
+            int most = 0;
+            for (const int x : columns)
+                most = juce::jmax (most, ink (x, y));
+            return most;
+        };
+        int y = dotTop;
+        while (y < image.getHeight() && rowInk (y) > 60)
+            ++y;
+        const int gap = y;
+        while (y < image.getHeight() && rowInk (y) <= 60)
+            ++y;
+        EXPECT_LT (gap, image.getHeight()) << "scale " << scale;
+        EXPECT_GT (y - gap, 0) << "scale " << scale;
+        EXPECT_GT (rowInk (y), 150) << "the stem below the gap, scale " << scale;
+        EXPECT_LT (y - dotTop, static_cast<int> (6 * scale)) << "the gap lies between the dot and the stem, scale " << scale;
+    }
+    box.setLookAndFeel (nullptr);
 }

@@ -208,3 +208,30 @@ TEST_F (BubbleTest, PopupBubbleGoesAwayAndComesBackNew)
     EXPECT_NE (popupKnob.getPopupDisplay(), nullptr) << "a later press makes a new one";
     popupKnob.mouseUp (mouseEventFor (popupKnob));
 }
+
+TEST_F (BubbleTest, TypedEntryOpensWithTheValueSelectedAndTheCaretAtItsEnd)
+{
+    panel.addToDesktop (0); // the editors as on screen
+    panel.setVisible (true);
+    const auto selectedWithCaretAtEnd = [] (juce::TextEditor& editor)
+    {
+        const int length = editor.getTotalNumChars();
+        return length > 0 && editor.getHighlightedRegion() == juce::Range<int> (0, length) && editor.getCaretPosition() == length;
+    };
+
+    knob.showEditValueBubble();
+    auto& editor = knob.getEditBubble()->getTextEditor();
+    EXPECT_TRUE (selectedWithCaretAtEnd (editor)) << "caret " << editor.getCaretPosition();
+    typeAndReturn (*knob.getEditBubble(), "40%");
+    EXPECT_TRUE (selectedWithCaretAtEnd (editor)) << "after Return, caret " << editor.getCaretPosition();
+
+    // The value label's own editor (a knob showing its value below) opens alike.
+    CorvelKnob labelled;
+    panel.addAndMakeVisible (labelled);
+    labelled.setup (host.level, makeFilmStrip (129, 80, 80), 129, 200, 50, juce::Slider::RotaryHorizontalVerticalDrag);
+    labelled.getValueLabel().showEditor();
+    auto* labelEditor = labelled.getValueLabel().getCurrentTextEditor();
+    ASSERT_NE (labelEditor, nullptr);
+    EXPECT_TRUE (selectedWithCaretAtEnd (*labelEditor)) << "caret " << labelEditor->getCaretPosition();
+    labelled.getValueLabel().hideEditor (true);
+}
