@@ -3,7 +3,6 @@
 #include "editor/SharedData.h"
 #include "processor/VeskParameterLayout.h"
 #include "processor/VeskProcessor.h"
-#include "widgets/CurrentModifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,11 +32,6 @@ juce::MouseCursor draggingHandCursor()
         g.strokePath (hand, juce::PathStrokeType (1.0f));
     }
     return { image, size / 2, size / 2 };
-}
-
-bool ctrlHeld()
-{
-    return corvel::getCurrentModifiers().isCtrlDown();
 }
 
 struct EffectFacts
@@ -132,11 +126,12 @@ void RoutingWindow::Module::updateSlotFromPosition()
     slot = juce::jlimit (0, numGaps - 1, static_cast<int> (gap));
 }
 
-// Ctrl held at the press starts no drag; a drag once started always ends on release,
-// whatever is held by then, so it never stays open with its timer running.
+// Ctrl held at the press (as the press event carries it) starts no drag; a drag once
+// started always ends on release, whatever is held by then, so it never stays open
+// with its timer running.
 void RoutingWindow::Module::mouseDown (const juce::MouseEvent& event)
 {
-    if (ctrlHeld())
+    if (event.mods.isCtrlDown())
         return;
 
     dragger.startDraggingComponent (this, event);

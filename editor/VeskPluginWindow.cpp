@@ -45,6 +45,9 @@ VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEdit
 
     applyPage();
     showEnvelopePage();
+    // The map's changed flag may have been taken by an earlier editor's tick: an
+    // editor that opens shows every binding that exists.
+    syncLearnStates();
 }
 
 VeskPluginWindow::~VeskPluginWindow()
@@ -52,6 +55,7 @@ VeskPluginWindow::~VeskPluginWindow()
     // The colour editor lives outside this window: it restores its frame as it goes,
     // while the frame still exists.
     closeSectionColourEditor();
+    disarmOwnLearn();
     // The render thread paints the tree: stop it before anything it paints goes.
     openGLContext.detach();
     setLookAndFeel (nullptr);

@@ -365,10 +365,13 @@ public:
     SwitchLamps switchLamps;
     // The last sync state applied to the rate knobs, and the last "Age" on the texture.
     int lfoSyncShown = -1, echoSyncShown = -1, arpSyncShown = -1;
+    // The page and envelope view on screen, so the tick notices a host's restore.
+    int pageShown = -1, envelopeViewShown = -1;
     float lastAge = -1.0f;
     // The control whose parameter the window armed for MIDI learn, and the lock text the
     // controls show (what the window last wrote or applied).
     corvel::LockLearnControl* armedLearnControl = nullptr;
+    int armedLearnParameter = -1;   // the index the window stored as armed, or -1
     juce::String lockTextShown;
     juce::OwnedArray<SliderIncrements> sliderScales;
     juce::OwnedArray<KnobIncrements> knobScales;
@@ -406,6 +409,7 @@ private:
     void lockAll (bool shouldBeLocked);
     void armMidiLearn();
     void cancelMidiLearn();
+    void disarmOwnLearn();
     void removeMidiLearned();
     corvel::CorvelKnob* findKnob (int parameter) const;
 

@@ -58,6 +58,11 @@ void VeskPluginWindow::refreshFromParameters()
     // lock change of the user rebuilds the list from the controls.
     if (processor->parameterLockText != lockTextShown)
         applyLockList();
+    // A host may restore the page and the envelope view too; what follows reads the page.
+    if (processor->page != pageShown)
+        applyPage();
+    if (processor->envelopeView != envelopeViewShown)
+        showEnvelopePage();
 
     for (auto* knob : knobControls)
         knob->updateFromParameter();
@@ -84,6 +89,9 @@ void VeskPluginWindow::refreshFromParameters()
     applySyncDetents();
 
     routingWindow.refreshModules();
+    // A paste or a host restore changes the order behind the strip's back; a panel
+    // click would otherwise write the stale order back.
+    routingWindow.animateToProcessorOrder();
 
     const float age = processor->getParameterMember (P::age)->getValue();
     if (age != lastAge || std::isnan (age) || std::isnan (lastAge))
@@ -140,7 +148,10 @@ void VeskPluginWindow::syncLearnStates()
         control.setLearnedCC (map.getControllerOfParameter (parameters.indexOf (&parameter)));
     });
     if (armedLearnControl != nullptr && armedLearnControl->learnState != MidiLearnState::learning)
+    {
         armedLearnControl = nullptr;
+        armedLearnParameter = -1;
+    }
     if (afterLearnSync)
         afterLearnSync();
 }
@@ -314,7 +325,8 @@ void VeskPluginWindow::armMidiLearn()
         }
     });
     armedLearnControl = newest;
-    processor->getMidiLearn().armedParameter.exchange (processor->getParameters().indexOf (newestParameter));
+    armedLearnParameter = processor->getParameters().indexOf (newestParameter);
+    processor->getMidiLearn().armedParameter.exchange (armedLearnParameter);
 }
 
 void VeskPluginWindow::cancelMidiLearn()
@@ -326,7 +338,21 @@ void VeskPluginWindow::cancelMidiLearn()
     if (stillLearning)
         return;
     armedLearnControl = nullptr;
+    armedLearnParameter = -1;
     processor->getMidiLearn().armedParameter.exchange (-1);
+}
+
+// A learn left armed by a closed editor would wait where nobody sees it and bind the
+// next controller of any kind. Only what this window armed is taken back: a learn the
+// audio thread completed meanwhile has already cleared the index.
+void VeskPluginWindow::disarmOwnLearn()
+{
+    if (armedLearnParameter < 0)
+        return;
+    int expected = armedLearnParameter;
+    processor->getMidiLearn().armedParameter.compare_exchange_strong (expected, -1);
+    armedLearnControl = nullptr;
+    armedLearnParameter = -1;
 }
 
 void VeskPluginWindow::removeMidiLearned()

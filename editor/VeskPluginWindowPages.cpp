@@ -15,9 +15,10 @@ void VeskPluginWindow::applyPage()
 {
     // A host state may carry any number; a page that shows nothing and lights no
     // button would leave the lower panel empty.
-    if (processor->page < 0 || processor->page > 2)
-        processor->page = 0;
-    const int page = processor->page;
+    int page = processor->page;
+    if (page < 0 || page > 2)
+        processor->page = page = 0;
+    pageShown = page;
 
     showAll (keysPageItems, page == 0 || page == 1);
     showAll (keysOnlyItems, page == 0);
@@ -31,8 +32,9 @@ void VeskPluginWindow::applyPage()
 void VeskPluginWindow::showEnvelopePage()
 {
     // The title already reads any non-zero view as ENV2: the faders follow the same rule.
-    processor->envelopeView = processor->envelopeView != 0 ? 1 : 0;
-    const int view = processor->envelopeView;
+    const int view = processor->envelopeView != 0 ? 1 : 0;
+    processor->envelopeView = view;
+    envelopeViewShown = view;
 
     showAll (envelopeFaders[0], view == 0);
     showAll (envelopeFaders[1], view == 1);

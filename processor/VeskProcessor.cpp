@@ -790,8 +790,8 @@ void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto xml = createSettingsXml();
     xml->setAttribute ("Preset", currentPresetPath);
     xml->setAttribute ("ParameterLock", parameterLockText);
-    xml->setAttribute ("Envelope", envelopeView);
-    xml->setAttribute ("Page", page);
+    xml->setAttribute ("Envelope", envelopeView.load());
+    xml->setAttribute ("Page", page.load());
     copyXmlToBinary (*xml, destData);
 }
 

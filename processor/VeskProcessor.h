@@ -130,8 +130,10 @@ public:
     // echo, phaser), so that two runs render the same samples. Not while rendering.
     void setNoiseSeeds (juce::int64 seed) noexcept;
 
-    int page = 0;          // the editor's page: 0 KEYS, 1, 2
-    int envelopeView = 0;  // the editor's envelope view
+    // The editor's page (0 KEYS, 1, 2) and envelope view: a host may restore them from
+    // its own thread while the editor's tick reads them.
+    std::atomic<int> page { 0 };
+    std::atomic<int> envelopeView { 0 };
     // The enables the effects master switched off, to switch back on: drive, phaser,
     // echo, spring. Kept while the editor closes and opens; not saved.
     std::array<bool, 4> storedEffectEnables {};

@@ -50,8 +50,7 @@ inline void runMessageLoopFor (int milliseconds)
 }
 
 // A mouse event on the component at that local position, as the framework would
-// deliver it (for calling mouseDown and friends directly). The modifiers are the
-// event's own; controls that read the held buttons go through the modifier seam.
+// deliver it (for calling mouseDown and friends directly), carrying the given modifiers.
 inline juce::MouseEvent mouseEventFor (juce::Component& component, juce::Point<float> position = {},
                                        juce::ModifierKeys modifiers = {}, int numberOfClicks = 1)
 {

@@ -270,6 +270,7 @@ void ComboboxSubmenu::selectNext()
     if (id >= nextItemId)
         id = 1;
     selectItem (id);
+    showNoPresetWhenNoneIsListed();
 }
 
 void ComboboxSubmenu::selectPrevious()
@@ -280,6 +281,18 @@ void ComboboxSubmenu::selectPrevious()
     if (id < 1)
         id = nextItemId - 1;
     selectItem (id);
+    showNoPresetWhenNoneIsListed();
+}
+
+// A step after the rescan found no preset on disk: the field names none rather than
+// one that is gone, and the listener hears it (the empty path loads nothing).
+void ComboboxSubmenu::showNoPresetWhenNoneIsListed()
+{
+    if (! presetPaths.isEmpty())
+        return;
+    setCurrentIndex (0);
+    nameLabel.setText ({}, juce::dontSendNotification);
+    sendChangeMessage();
 }
 
 void ComboboxSubmenu::mouseDown (const juce::MouseEvent&)

@@ -42,6 +42,7 @@ public:
     // Empty when no listed preset is current.
     juce::String getCurrentPresetPath() const;
 
+    // With no preset on disk any more, a step shows an empty name and announces it.
     void selectNext();
     void selectPrevious();
 
@@ -79,6 +80,7 @@ private:
     std::vector<juce::File> getRoots() const; // the folders the menu lists, in order
     int findItemId (const juce::String& path) const;
     void setCurrentIndex (int index);
+    void showNoPresetWhenNoneIsListed();
 
     juce::Label nameLabel;
     juce::PopupMenu menu;

@@ -157,7 +157,7 @@ void CorvelBox::showContextMenu()
 void CorvelBox::mouseDown (const juce::MouseEvent& e)
 {
     // The framework reads only the right button as a menu press on Linux; Ctrl+click counts too.
-    if (isMenuPress (getModifiers()) && (lockEnabled || learnEnabled))
+    if (isMenuPress (getModifiers (e)) && (lockEnabled || learnEnabled))
     {
         rebuildPopupMenu();
         showContextMenu();

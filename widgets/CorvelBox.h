@@ -40,7 +40,7 @@ public:
     void showContextMenu();
 
     void setLeftHanded (bool shouldBeLeftHanded) noexcept { leftHanded = shouldBeLeftHanded; }
-    juce::ModifierKeys getModifiers() const { return currentModifiers (leftHanded); }
+    juce::ModifierKeys getModifiers (const juce::MouseEvent& e) const { return eventModifiers (e, leftHanded); }
     int getSelectedIndex() const { return getSelectedItemIndex(); }
     // The parameter's normalised value for the selected item; 0 without a parameter.
     float getNormalisedSelection() const;

@@ -128,7 +128,7 @@ void CorvelButton::writeParameterInGesture (float normalisedValue)
 
 void CorvelButton::mouseDown (const juce::MouseEvent& e)
 {
-    const auto m = currentModifiers (leftHanded);
+    const auto m = eventModifiers (e, leftHanded);
     normalPressDown = ! isMenuPress (m);
     if (normalPressDown)
     {

@@ -389,7 +389,7 @@ bool CorvelKnob::isKnobAndParentEnabled() const
 void CorvelKnob::mouseDown (const juce::MouseEvent& e)
 {
     interacting = true;
-    const auto m = getModifiers();
+    const auto m = getModifiers (e);
 
     if (m.isAltDown())
     {
@@ -437,7 +437,7 @@ void CorvelKnob::mouseDrag (const juce::MouseEvent& e)
         updateValueLabel();
     else if (displayMode == PopupBubble)
         showPopupDisplay (true);
-    else if (displayMode == BubbleKnob && ! getModifiers().isShiftDown())
+    else if (displayMode == BubbleKnob && ! e.mods.isShiftDown())
     {
         if (editBubble != nullptr)
             editBubble->hideAfter (editBubbleOnDragMs);

@@ -98,7 +98,7 @@ public:
     int getFrameIndex() const;
     int getFrameWidth() const noexcept { return frameWidth; }
     int getFrameHeight() const noexcept { return frameHeight; }
-    juce::ModifierKeys getModifiers() const { return currentModifiers (leftHanded); }
+    juce::ModifierKeys getModifiers (const juce::MouseEvent& e) const { return eventModifiers (e, leftHanded); }
 
     // Draws the frame for the value into the destination (proportion 0..1 of the travel).
     virtual void drawKnob (juce::Graphics& g, juce::Rectangle<int> destination, float proportion);

@@ -1,6 +1,5 @@
 #include "widgets/LockLearnControl.h"
 
-#include "widgets/CurrentModifiers.h"
 
 namespace corvel
 {
@@ -32,9 +31,9 @@ std::unique_ptr<juce::Drawable> makePadlockIcon (bool closed, juce::Colour colou
 }
 } // namespace
 
-juce::ModifierKeys currentModifiers (bool leftHanded)
+juce::ModifierKeys eventModifiers (const juce::MouseEvent& e, bool leftHanded)
 {
-    auto m = getCurrentModifiers();
+    const auto m = e.mods;
     if (! leftHanded)
         return m;
 

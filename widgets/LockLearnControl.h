@@ -92,9 +92,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (LockLearnControl)
 };
 
-// The modifier keys and buttons as they are at this moment, not as the event
-// carried them; with leftHanded the left and right buttons are swapped.
-juce::ModifierKeys currentModifiers (bool leftHanded);
+// The modifier keys and buttons the event carried: by the time a handler runs, a
+// quick click's button (a touchpad's two-finger tap) is already up. With leftHanded
+// the left and right buttons are swapped.
+juce::ModifierKeys eventModifiers (const juce::MouseEvent& e, bool leftHanded);
 
 // A press that opens a control's menu: right button, or Ctrl with any button.
 inline bool isMenuPress (juce::ModifierKeys m) noexcept { return m.isRightButtonDown() || m.isCtrlDown(); }

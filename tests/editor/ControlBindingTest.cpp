@@ -4,7 +4,6 @@
 // controls on the refresh tick, the lock list the lock messages build, the wheels,
 // and the synced rate knobs' stops.
 #include "EditorFixture.h"
-#include "widgets/CurrentModifiers.h"
 #include "widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,19 +69,15 @@ struct BindingTest : tavo::test::GuiTest
 
     void drag (corvel::CorvelKnob& k, std::initializer_list<juce::Point<float>> path)
     {
-        corvel::ScopedModifiersOverride held (leftButton);
         auto point = path.begin();
         k.mouseDown (mouseEventFor (k, *point, leftButton));
         for (++point; point != path.end(); ++point)
             k.mouseDrag (mouseEventFor (k, *point, leftButton));
-        held.set ({});
         k.mouseUp (mouseEventFor (k, *(path.end() - 1)));
     }
     void click (corvel::CorvelButton& b)
     {
-        corvel::ScopedModifiersOverride held (leftButton);
         b.mouseDown (mouseEventFor (b, { 5.0f, 5.0f }, leftButton));
-        held.set ({});
         b.mouseUp (mouseEventFor (b, { 5.0f, 5.0f }));
     }
 
@@ -220,13 +215,11 @@ TEST_F (BindingTest, ExternalChangesShowWithinOneTickExceptOnAHeldKnob)
     expectShown (0.75f, true, 2, "preset");
 
     // A knob the user holds keeps its place until released.
-    corvel::ScopedModifiersOverride held (leftButton);
     frequency.mouseDown (mouseEventFor (frequency, { 20.0f, 60.0f }, leftButton));
     const double heldAt = frequency.getValue();
     f.parameter (P::vcfFrequency).setValueNotifyingHost (heldAt > 0.5 ? 0.05f : 0.95f);
     f.tick();
     EXPECT_EQ (frequency.getValue(), heldAt) << "held";
-    held.set ({});
     frequency.mouseUp (mouseEventFor (frequency, { 20.0f, 60.0f }));
     f.tick();
     EXPECT_NEAR (frequency.getValue(), f.parameter (P::vcfFrequency).getValue(), 1.0e-6) << "released";
@@ -293,6 +286,63 @@ TEST_F (BindingTest, AHostRestoringLocksWhileTheEditorIsOpenIsNotOverwritten)
     waitForLockText (lockText ({ "VCF Frequency", "LFO Rate" }));
 }
 
+TEST_F (BindingTest, APastedOrRestoredEffectOrderReachesTheOpenStripAndAClickKeepsIt)
+{
+    const auto describe = [] (const corvel::EffectOrder& o) {
+        return juce::String (o[0]) + "," + juce::String (o[1]) + "," + juce::String (o[2]) + "," + juce::String (o[3]);
+    };
+    // A state whose order is the given one, as the host keeps it and as "Copy Preset" writes it.
+    const auto stateWithOrder = [] (const corvel::EffectOrder& order) {
+        VeskProcessor other;
+        other.setRequestedEffectOrder (order);
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        return std::make_pair (state, other.createSettingsXml()->toString());
+    };
+    struct Case { const char* how; corvel::EffectOrder order; };
+    const Case cases[] = { { "paste", { 3, 2, 1, 0 } }, { "host restore", { 1, 3, 0, 2 } } };
+
+    open();
+    showPage (2);
+    for (const auto& c : cases)
+    {
+        const auto [state, text] = stateWithOrder (c.order);
+        if (juce::String (c.how) == "paste")
+        {
+            juce::SystemClipboard::copyTextToClipboard (text);
+            w->pastePresetFromClipboard();
+        }
+        else
+            f.processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        ASSERT_EQ (describe (f.processor->getRequestedEffectOrder()), describe (c.order)) << c.how;
+
+        f.tick();
+        w->routingWindow.finishAnimations();
+        EXPECT_EQ (describe (w->routingWindow.getSlotOrder()), describe (c.order)) << c.how;
+        for (int s = 0; s < 4; ++s)
+            EXPECT_EQ (w->routingWindow.getModule (c.order[static_cast<size_t> (s)]).getX(), RoutingWindow::slotX (s))
+                << c.how << ", slot " << s;
+
+        // A click on a panel that moves nothing writes the order it shows.
+        auto& panel = w->routingWindow.getModule (c.order[1]);
+        panel.mouseDown (mouseEventFor (panel, { 20.0f, 20.0f }, leftButton));
+        panel.mouseUp (mouseEventFor (panel, { 20.0f, 20.0f }));
+        w->routingWindow.finishAnimations();
+        EXPECT_EQ (describe (f.processor->getRequestedEffectOrder()), describe (c.order)) << c.how << ": after a click";
+    }
+
+    // While a panel is held the tick leaves the strip alone; the release writes what it shows.
+    auto& held = w->routingWindow.getModule (0);
+    held.mouseDown (mouseEventFor (held, { 20.0f, 20.0f }, leftButton));
+    const auto shown = w->routingWindow.getSlotOrder();
+    f.processor->setRequestedEffectOrder ({ 0, 1, 2, 3 });
+    f.tick();
+    EXPECT_EQ (describe (w->routingWindow.getSlotOrder()), describe (shown)) << "not while dragged";
+    held.mouseUp (mouseEventFor (held, { 20.0f, 20.0f }));
+    w->routingWindow.finishAnimations();
+    EXPECT_EQ (describe (f.processor->getRequestedEffectOrder()), describe (shown));
+}
+
 TEST_F (BindingTest, WheelsDriveTheEngineWithNoAudioRunning)
 {
     open();
@@ -301,7 +351,6 @@ TEST_F (BindingTest, WheelsDriveTheEngineWithNoAudioRunning)
     auto& modulation = w->wheels[1];
 
     {
-        corvel::ScopedModifiersOverride held (leftButton);
         pitch.mouseDown (mouseEventFor (pitch, { 60.0f, 15.0f }, leftButton));
         pitch.mouseDrag (mouseEventFor (pitch, { 60.0f, -10.0f }, leftButton));
         const auto v = static_cast<float> (pitch.getValue());
@@ -309,7 +358,6 @@ TEST_F (BindingTest, WheelsDriveTheEngineWithNoAudioRunning)
         EXPECT_FLOAT_EQ (f.processor->getPitchBendValue(), v * 2.0f - 1.0f);
         f.tick();
         EXPECT_FLOAT_EQ (static_cast<float> (pitch.getValue()), v) << "a held wheel stays where it is";
-        held.set ({});
         pitch.mouseUp (mouseEventFor (pitch, { 60.0f, -10.0f }));
     }
     EXPECT_EQ (f.processor->getPitchBendValue(), 0.0f) << "released: no bend at once";
@@ -344,7 +392,6 @@ TEST_F (BindingTest, EverySyncedDivisionIsReachableByDragAndWheel)
 
         std::set<juce::String> dragged;
         {
-            corvel::ScopedModifiersOverride held (leftButton);
             const bool rotary = k.getSliderStyle() != juce::Slider::LinearVertical;
             // A fader from below its bottom to above its top; a knob 300 pixels upwards.
             const float from = rotary ? 0.0f : static_cast<float> (k.getHeight()) + 5.0f;
@@ -356,7 +403,6 @@ TEST_F (BindingTest, EverySyncedDivisionIsReachableByDragAndWheel)
                 k.mouseDrag (mouseEventFor (k, { 10.0f, from - static_cast<float> (i) }, leftButton));
                 dragged.insert (p.getCurrentValueAsText());
             }
-            held.set ({});
             k.mouseUp (mouseEventFor (k, { 10.0f, from - static_cast<float> (steps) }));
         }
         EXPECT_EQ (dragged, all) << r.what << " by dragging";

@@ -4,7 +4,6 @@
 // written), the envelope selector and the page buttons, a section colour stored into a
 // short scheme, and image refreshes of two editors at once.
 #include "EditorFixture.h"
-#include "widgets/CurrentModifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +46,7 @@ struct ActionsTest : tavo::test::GuiTest
 
     void click (corvel::CorvelButton& b)
     {
-        corvel::ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier));
         b.mouseDown (mouseEventFor (b, { 5.0f, 5.0f }, ModifierKeys::leftButtonModifier));
-        held.set ({});
         b.mouseUp (mouseEventFor (b, { 5.0f, 5.0f }));
     }
 

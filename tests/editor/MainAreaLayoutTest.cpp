@@ -6,7 +6,6 @@
 // the upper panel.
 #include "ArtProbes.h"
 #include "EditorFixture.h"
-#include "widgets/CurrentModifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -365,7 +364,6 @@ TEST_F (MainArea, APointOnEachControlReachesItThroughCaptionsAndScales)
     const juce::MouseEvent press (juce::Desktop::getInstance().getMainMouseSource(), at,
                                   juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0, 0, 0, 0,
                                   &w.clickAreas[0], &w.clickAreas[0], now, at, now, 1, false);
-    corvel::ScopedModifiersOverride held (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     pulse->mouseDown (press.getEventRelativeTo (pulse));
     EXPECT_NE (pulse->getToggleState(), before);
 }
@@ -393,7 +391,6 @@ TEST_F (MainArea, ControlsAreConfiguredByTheirTables)
         { "Velocity", Mode::BubbleKnob, -47 - 47, false },
         { "Glide", Mode::BubbleKnob, -47 - 47, true },
     };
-    corvel::ScopedModifiersOverride held (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     for (const auto& c : cases)
     {
         auto* knob = find (w.knobControls, c.parameter);
@@ -402,7 +399,8 @@ TEST_F (MainArea, ControlsAreConfiguredByTheirTables)
         EXPECT_FLOAT_EQ (knob->getBubbleOffset().y, c.offset) << c.parameter;
         EXPECT_EQ (knob->locked, c.locked) << c.parameter;
         EXPECT_TRUE (knob->learnEnabled) << c.parameter;
-        EXPECT_TRUE (knob->getModifiers().isRightButtonDown()) << c.parameter << ": left-handed";
+        const auto leftPress = tavo::test::mouseEventFor (*knob, {}, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+        EXPECT_TRUE (knob->getModifiers (leftPress).isRightButtonDown()) << c.parameter << ": left-handed";
     }
     EXPECT_TRUE (find (w.buttonControls, "DCO Pulse")->locked);
     EXPECT_FALSE (find (w.buttonControls, "DCO Saw")->locked);

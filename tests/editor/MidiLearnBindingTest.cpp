@@ -173,3 +173,55 @@ TEST_F (LearnTest, ALearnCompletingWhileTheTickReadsTheControlsShowsOnTheNextTic
     frequency.menuItemChosen (removeId);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return map().getParameterOfController (74) == -1; }, 2000));
 }
+
+TEST_F (LearnTest, AnEditorThatOpensShowsTheBindingsThatExist)
+{
+    knob (P::vcfFrequency).menuItemChosen (learnId);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return map().armedParameter.load() == indexOf (P::vcfFrequency); }, 2000));
+    sendController (74, 100);
+    f.tick(); // this editor takes the changed flag
+    ASSERT_EQ (knob (P::vcfFrequency).learnedController, 74);
+
+    f.close();
+    f.open();
+    w = &f.window();
+    auto& reopened = knob (P::vcfFrequency);
+    EXPECT_EQ (reopened.learnState, MidiLearnState::learned) << "before any tick";
+    EXPECT_EQ (reopened.learnedController, 74);
+    reopened.rebuildPopupMenu(); // as a right-click does
+    knob (P::vcfResonance).rebuildPopupMenu();
+    EXPECT_EQ (learnMenu (reopened), "Remove CC(74) [7]\n");
+    EXPECT_EQ (learnMenu (knob (P::vcfResonance)), "Learn... [5]\n");
+
+    reopened.menuItemChosen (removeId);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return map().getParameterOfController (74) == -1; }, 2000));
+    EXPECT_EQ (map().getControllerOfParameter (indexOf (P::vcfFrequency)), -1) << "removable without learning again";
+}
+
+TEST_F (LearnTest, ClosingTheEditorTakesBackTheLearnItArmed)
+{
+    const int index = indexOf (P::vcfFrequency);
+    knob (P::vcfFrequency).menuItemChosen (learnId);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return map().armedParameter.load() == index; }, 2000));
+
+    f.close();
+    EXPECT_EQ (map().armedParameter.load(), -1);
+    sendController (64, 127); // a sustain pedal
+    EXPECT_EQ (map().getParameterOfController (64), -1) << "nothing was waiting";
+    EXPECT_EQ (map().getControllerOfParameter (index), -1);
+    EXPECT_FALSE (map().isSavePending()) << "no file write for a learn nobody saw";
+
+    // A learn that completed before the close stays, and an index armed by no window
+    // is left alone.
+    f.open();
+    w = &f.window();
+    knob (P::vcfResonance).menuItemChosen (learnId);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return map().armedParameter.load() == indexOf (P::vcfResonance); }, 2000));
+    sendController (71, 10);
+    map().armedParameter.store (indexOf (P::vcfFrequency));
+    f.close();
+    EXPECT_EQ (map().getControllerOfParameter (indexOf (P::vcfResonance)), 71);
+    EXPECT_EQ (map().armedParameter.load(), indexOf (P::vcfFrequency));
+    map().armedParameter.store (-1);
+    map().removeBinding (indexOf (P::vcfResonance));
+}

@@ -8,7 +8,6 @@
 #include "editor/SharedData.h"
 #include "processor/VeskParameterLayout.h"
 #include "processor/VeskProcessor.h"
-#include "widgets/CurrentModifiers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,6 @@
 
 using tavo::test::mouseEventFor;
 using corvel::EffectOrder;
-using corvel::ScopedModifiersOverride;
 using juce::ModifierKeys;
 
 namespace
@@ -47,7 +45,7 @@ struct Strip : tavo::test::GuiTest
 
     // The mouse's share of a drag: press 10 pixels into the panel, move so that its
     // left edge would reach x, one slot tick, release.
-    static void press (RoutingWindow::Module& m) { m.mouseDown (mouseEventFor (m, { 10.0f, 10.0f }, left)); }
+    static void press (RoutingWindow::Module& m, ModifierKeys mods = left) { m.mouseDown (mouseEventFor (m, { 10.0f, 10.0f }, mods)); }
     static void dragTo (RoutingWindow::Module& m, int x, ModifierKeys mods = left)
     {
         m.mouseDrag (mouseEventFor (m, { static_cast<float> (10 + x - m.getX()), 10.0f }, mods));
@@ -184,8 +182,7 @@ TEST_F (RoutingStrip, CtrlAtThePressStartsNothingButCannotStrandAStartedDrag)
     build();
     auto& echo = module (RoutingWindow::echo);
     {
-        ScopedModifiersOverride held (ctrlLeft);
-        press (echo);
+        press (echo, ctrlLeft);
         dragTo (echo, 2000, ctrlLeft);
         echo.timerCallback();
         release (echo, ModifierKeys (ModifierKeys::ctrlModifier));
@@ -196,11 +193,9 @@ TEST_F (RoutingStrip, CtrlAtThePressStartsNothingButCannotStrandAStartedDrag)
     expectSettled ({ 0, 1, 2, 3 }, "ctrl at the press");
 
     {
-        ScopedModifiersOverride held (left);
         press (echo);
         EXPECT_TRUE (echo.isTimerRunning());
         dragTo (echo, 400);
-        held.set (ctrlLeft);
         dragTo (echo, 2000, ctrlLeft);
         echo.timerCallback();
         release (echo, ModifierKeys (ModifierKeys::ctrlModifier));
@@ -210,7 +205,6 @@ TEST_F (RoutingStrip, CtrlAtThePressStartsNothingButCannotStrandAStartedDrag)
     expectSettled ({ 1, 2, 3, 0 }, "ctrl pressed mid-drag");
 
     // The strip still takes the next drag.
-    ScopedModifiersOverride held (left);
     press (echo);
     dragTo (echo, -2000);
     echo.timerCallback();
@@ -266,7 +260,6 @@ TEST_F (RoutingStrip, APresetsOrderGlidesThePanelsUnlessOneIsDragged)
     expectSettled ({ 3, 2, 1, 0 }, "after the glide");
 
     auto& drive = module (RoutingWindow::drive);
-    ScopedModifiersOverride held (left);
     press (drive);
     processor->setRequestedEffectOrder ({ 0, 1, 2, 3 });
     strip->animateToProcessorOrder();

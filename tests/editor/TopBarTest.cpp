@@ -265,6 +265,20 @@ TEST_F (TopBar, PreviousAndNextWrapAndTheFirstRunFindsTheCurrentPreset)
         EXPECT_TRUE (runMessageLoopUntil ([&] { return f.processor->currentPresetPath == paths[step.index - 1]; }, 2000))
             << step.index;
     }
+
+    // Every preset gone from disk: a step names none, and the loaded sound stays.
+    presets.deleteRecursively();
+    presets.createDirectory();
+    const float cutoff = f.parameter (VeskParam::vcfFrequency).getValue();
+    for (auto* button : { &w.previousButton, &w.nextButton })
+    {
+        f.processor->currentPresetPath = bass.getFullPathName();
+        click (*button);
+        EXPECT_EQ (chooser.getNameLabel().getText(), "") << button->getTitle();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return f.processor->currentPresetPath.isEmpty(); }, 2000))
+            << button->getTitle() << ": no preset is current";
+        EXPECT_EQ (f.parameter (VeskParam::vcfFrequency).getValue(), cutoff) << button->getTitle();
+    }
 }
 
 TEST_F (TopBar, SaveDialogStartsAtTheCurrentPresetOrInThePresetsFolder)

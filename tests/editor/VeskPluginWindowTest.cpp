@@ -120,6 +120,37 @@ TEST_F (PluginWindow, HostStateWithStrayPageAndViewOpensOnKeysAndEnv2)
     EXPECT_EQ (f.processor->envelopeView, 1);
 }
 
+TEST_F (PluginWindow, AHostRestoreWithTheEditorOpenShowsItsPageAndEnvelopeView)
+{
+    struct Case { int page, view; };
+    const Case cases[] = { { 2, 1 }, { 1, 0 }, { 0, 1 } };
+    EditorFixture f;
+    f.open();
+    auto& window = f.window();
+    for (const auto& c : cases)
+    {
+        VeskProcessor other;
+        other.page = c.page;
+        other.envelopeView = c.view;
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        f.processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        f.tick();
+
+        const auto what = "page " + std::to_string (c.page) + ", view " + std::to_string (c.view);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ (window.pageSwitches[static_cast<size_t> (b)].getToggleState(), b == c.page) << what << " button " << b;
+        EXPECT_EQ (window.fxPageItems.getFirst()->isVisible(), c.page == 2) << what;
+        EXPECT_EQ (window.extraPageItems.getFirst()->isVisible(), c.page == 1) << what;
+        EXPECT_EQ (window.keysOnlyItems.getFirst()->isVisible(), c.page == 0) << what;
+        EXPECT_EQ (window.envelopeFaders[0].getFirst()->isVisible(), c.view == 0) << what;
+        EXPECT_EQ (window.envelopeFaders[1].getFirst()->isVisible(), c.view == 1) << what;
+        EXPECT_EQ (window.sectionFrames[VeskPluginWindow::envelopeFrameIndex].getTitle(),
+                   VeskPluginWindow::envelopeTitle (c.view)) << what;
+        EXPECT_EQ (window.envelopeTriangle.isPointingUp(), c.view == 1) << what;
+    }
+}
+
 TEST_F (PluginWindow, AClickOnThePanelClosesTypedValueBubblesAndAClickOnAControlDoesNot)
 {
     EditorFixture f;

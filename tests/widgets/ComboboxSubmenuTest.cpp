@@ -283,17 +283,43 @@ TEST_F (PresetMenuTest, APickThatIsGoneLoadsNothing)
     expectCurrent (chooser, 1, "Pluck", "next after the delete");
     EXPECT_EQ (listener.count, 2);
 
-    // With no preset at all, stepping finds nothing to load.
-    root.deleteRecursively();
-    root.createDirectory();
-    listener.count = 0;
-    chooser.selectNext();
-    chooser.selectPrevious();
-    chooser.dispatchPendingMessages();
-    EXPECT_EQ (listener.count, 0);
-    EXPECT_EQ (chooser.getCurrentPresetPath(), juce::String());
-    EXPECT_EQ (chooser.getNameLabel().getText(), "Pluck");
     chooser.removeChangeListener (&listener);
+}
+
+// With no preset on disk (never any, or all deleted since the last scan) a step shows
+// an empty name, not the last one, and announces it: the empty path loads nothing.
+TEST_F (PresetMenuTest, SteppingWithNoPresetOnDiskShowsAnEmptyName)
+{
+    struct Case { const char* name; bool scannedWithPresets; bool next; };
+    const Case cases[] = {
+        { "all deleted since the scan, next", true, true },
+        { "all deleted since the scan, previous", true, false },
+        { "never any, next", false, true },
+        { "never any, previous", false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SetUp();
+        ComboboxSubmenu chooser;
+        ChangeCounter listener;
+        chooser.addChangeListener (&listener);
+        if (c.scannedWithPresets)
+            chooser.setCurrentPreset (path ("Bass/Deep One.vlp"), false, false);
+        else
+            chooser.setCurrentPreset ("Old Name", true, false);
+        root.deleteRecursively();
+        root.createDirectory();
+
+        if (c.next)
+            chooser.selectNext();
+        else
+            chooser.selectPrevious();
+        chooser.dispatchPendingMessages();
+        expectCurrent (chooser, 0, "", c.name);
+        EXPECT_EQ (listener.count, 1) << c.name;
+        EXPECT_EQ (describeMenu (chooser.getMenu()), "Open presets folder [99999]\n") << c.name;
+        chooser.removeChangeListener (&listener);
+    }
 }
 
 TEST_F (PresetMenuTest, DeferredRequestsInARowGiveOneScanASecondAfterTheLast)

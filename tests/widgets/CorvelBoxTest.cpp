@@ -27,7 +27,6 @@ struct BoxTest : GuiTest
 
     void press (int mods)
     {
-        ScopedModifiersOverride held { ModifierKeys (mods) };
         box.mouseDown (mouseEventFor (box, { 5.0f, 5.0f }, ModifierKeys (mods)));
     }
 

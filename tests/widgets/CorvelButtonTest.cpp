@@ -26,12 +26,10 @@ struct ButtonTest : GuiTest
 
     static void press (CorvelButton& b, int mods = ModifierKeys::leftButtonModifier)
     {
-        ScopedModifiersOverride held { ModifierKeys (mods) };
         b.mouseDown (mouseEventFor (b, { 5.0f, 5.0f }, ModifierKeys (mods)));
     }
     static void release (CorvelButton& b)
     {
-        ScopedModifiersOverride held { ModifierKeys() };
         b.mouseUp (mouseEventFor (b));
     }
 

@@ -144,7 +144,7 @@ TEST_F (KnobTest, WheelSteps)
     }
 }
 
-TEST_F (KnobTest, PressesThroughTheModifierSeam)
+TEST_F (KnobTest, APressActsOnTheModifiersItsEventCarries)
 {
     const auto left = ModifierKeys::leftButtonModifier, right = ModifierKeys::rightButtonModifier;
     struct Case { const char* name; int mods; bool leftHanded; const char* host; bool menu; bool editBubble; };
@@ -164,10 +164,7 @@ TEST_F (KnobTest, PressesThroughTheModifierSeam)
         t.bindTo (*t.host.level);
         t.knob.setLeftHanded (c.leftHanded);
         HostRecorder recorder (*t.host.level);
-        {
-            ScopedModifiersOverride held (ModifierKeys (c.mods));
-            t.knob.mouseDown (mouseEventFor (t.knob, { 20.0f, 20.0f }, ModifierKeys (c.mods)));
-        }
+        t.knob.mouseDown (mouseEventFor (t.knob, { 20.0f, 20.0f }, ModifierKeys (c.mods)));
         EXPECT_EQ (recorder.joined(), juce::String (c.host)) << c.name;
         EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.menu) << c.name;
         runMessageLoopFor (30); // a dismissed menu goes asynchronously
@@ -184,7 +181,6 @@ TEST_F (KnobTest, ARightPressWithNoMenuFeatureIsAnOrdinaryPress)
     knob.addListeners (&window, &window);
     int dragStarts = 0;
     knob.onDragStart = [&] { ++dragStarts; };
-    ScopedModifiersOverride held (ModifierKeys (ModifierKeys::rightButtonModifier));
     knob.mouseDown (mouseEventFor (knob, { 10.0f, 10.0f }, ModifierKeys (ModifierKeys::rightButtonModifier)));
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_EQ (dragStarts, 1);
@@ -198,7 +194,6 @@ TEST_F (KnobTest, FollowsItsParameterExceptWhileHeld)
 
     const auto start = mouseEventFor (knob, { 20.0f, 20.0f }, ModifierKeys (ModifierKeys::leftButtonModifier));
     {
-        ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier));
         knob.mouseDown (start);
         auto drag = mouseEventFor (knob, { 45.0f, 20.0f }, ModifierKeys (ModifierKeys::leftButtonModifier));
         knob.mouseDrag (drag);
@@ -223,8 +218,7 @@ TEST_F (KnobTest, SmallSetters)
     knob.setValueDisplayMode (CorvelKnob::NoDisplayNoEdit, nullptr);
     bindTo (*host.level);
     knob.setValueDisplayMode (CorvelKnob::NoDisplayNoEdit, nullptr);
-    ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier));
-    knob.mouseDown (mouseEventFor (knob));
+    knob.mouseDown (mouseEventFor (knob, {}, ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier)));
     knob.mouseUp (mouseEventFor (knob));
     EXPECT_EQ (knob.getEditBubble(), nullptr) << "mode 4 disables typed entry";
 

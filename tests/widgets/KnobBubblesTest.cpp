@@ -24,7 +24,6 @@ struct BubbleTest : GuiTest
 
     void press (ModifierKeys mods = ModifierKeys (ModifierKeys::leftButtonModifier))
     {
-        ScopedModifiersOverride held (mods);
         knob.mouseDown (mouseEventFor (knob, { 20.0f, 20.0f }, mods));
     }
     void release() { knob.mouseUp (mouseEventFor (knob, { 20.0f, 20.0f })); }
@@ -177,8 +176,7 @@ TEST_F (BubbleTest, ShowingDuringAFadeOutMakesTheBubbleVisible)
     const auto hiddenAt = juce::Time::getMillisecondCounter();
     ASSERT_GT (edit->getAlpha(), 0.9f);
 
-    ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier));
-    knob.mouseDown (mouseEventFor (knob));
+    knob.mouseDown (mouseEventFor (knob, {}, ModifierKeys (ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier)));
     knob.mouseUp (mouseEventFor (knob));
     EXPECT_TRUE (edit->isVisible()) << "a Shift-click within the fade shows the bubble again";
     EXPECT_TRUE (runMessageLoopUntil ([&] { return edit->getAlpha() >= 0.94f; }));
@@ -195,8 +193,7 @@ TEST_F (BubbleTest, PopupBubbleGoesAwayAndComesBackNew)
     popupKnob.setup (host.level, makeFilmStrip (129, 80, 80), 129, 200, 50, juce::Slider::RotaryHorizontalVerticalDrag);
     popupKnob.setImageScale (2);
 
-    ScopedModifiersOverride held (ModifierKeys (ModifierKeys::leftButtonModifier));
-    popupKnob.mouseDown (mouseEventFor (popupKnob));
+    popupKnob.mouseDown (mouseEventFor (popupKnob, {}, ModifierKeys (ModifierKeys::leftButtonModifier)));
     auto* popup = popupKnob.getPopupDisplay();
     ASSERT_NE (popup, nullptr);
     EXPECT_EQ (popup->getParentComponent(), &panel);

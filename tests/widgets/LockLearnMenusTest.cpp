@@ -1,3 +1,4 @@
+// labels: gui
 #include "WidgetTestSupport.h"
 #include "widgets/CorvelBox.h"
 #include "widgets/CorvelButton.h"
@@ -198,6 +199,46 @@ TEST_F (Controls, AResultForADeletedControlIsDropped)
     callback (8);
     runMessageLoopFor (30);
     EXPECT_TRUE (window.messages.isEmpty());
+}
+
+// A touchpad's two-finger tap: the press and the release arrive together, so when the
+// press handler runs the display server already reports no button held. The press
+// event still carries it.
+TEST_F (Controls, AnInstantRightClickOpensTheMenuOfEveryControl)
+{
+    panel.addToDesktop (0);
+    panel.setVisible (true);
+    auto* peer = panel.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto eventTime = juce::Time::currentTimeMillis();
+    const auto click = [&] (juce::Component& c, juce::ModifierKeys pressed) {
+        const auto at = c.getBounds().getCentre().toFloat();
+        eventTime += 1000; // far apart: never a double click
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, pressed,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, eventTime);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, eventTime + 1);
+    };
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier), left (juce::ModifierKeys::leftButtonModifier);
+    ASSERT_FALSE (juce::ModifierKeys::getCurrentModifiersRealtime().isAnyMouseButtonDown()) << "no button held at any time";
+
+    struct Case { const char* name; juce::Component* control; bool leftHanded; juce::ModifierKeys button; };
+    const Case cases[] = {
+        { "knob", &knob, false, right },        { "button", &button, false, right },   { "selector", &box, false, right },
+        { "knob, left-handed", &knob, true, left }, { "button, left-handed", &button, true, left },
+        { "selector, left-handed", &box, true, left },
+    };
+    for (const auto& c : cases)
+    {
+        knob.setLeftHanded (c.leftHanded);
+        button.setLeftHanded (c.leftHanded);
+        box.setLeftHanded (c.leftHanded);
+        HostRecorder level (*host.level), toggle (*host.toggle), octave (*host.octave);
+        click (*c.control, c.button);
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus()) << c.name << ": its menu opened";
+        runMessageLoopFor (30); // a dismissed menu goes asynchronously
+        EXPECT_EQ (level.joined() + toggle.joined() + octave.joined(), "") << c.name << ": no value written";
+    }
 }
 
 TEST_F (Controls, StartingALearnCancelsEveryOtherLearningControl)

@@ -9,7 +9,6 @@
 #include "GuiTestSupport.h"
 #include "StubProcessor.h"
 #include "processor/CorvelParameters.h"
-#include "widgets/CurrentModifiers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
