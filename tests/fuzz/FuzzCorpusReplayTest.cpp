@@ -9,7 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
+
+namespace tavofuzz
+{
+// The test's display name shows the target, not the entry's addresses (which change every run).
+void PrintTo (const Entry& entry, std::ostream* out) { *out << entry.name; }
+} // namespace tavofuzz
 
 namespace
 {
