@@ -66,10 +66,11 @@ void Convolver::startTailJob()
     backgroundThread->notify();
 }
 
-void Convolver::waitForTailJob()
+bool Convolver::waitForTailJob()
 {
-    if (threadStarted.load (std::memory_order_relaxed))
-        doneEvent.wait (-1);
+    // The job was handed over a whole tail block earlier and normally finished long ago;
+    // the limit only keeps a starved or stuck thread from holding the audio thread for good.
+    return ! threadStarted.load (std::memory_order_relaxed) || doneEvent.wait (tailJobWaitLimitMs);
 }
 
 } // namespace corvel

@@ -43,6 +43,10 @@ private:
 class Convolver final : public DoubleConvolver
 {
 public:
+    // The longest the audio thread waits at a hand-over for the tail job (milliseconds):
+    // far beyond any job's run, so only a thread that isn't running reaches it.
+    static constexpr int tailJobWaitLimitMs = 2000;
+
     Convolver();
     ~Convolver() override;
 
@@ -54,7 +58,7 @@ public:
 
 protected:
     void startTailJob() override;
-    void waitForTailJob() override;
+    bool waitForTailJob() override;
 
 private:
     friend class ConvolverBackgroundThread;

@@ -100,10 +100,26 @@ void DoubleConvolver::process (const float* input, float* output, int numSamples
         if (hasTail && tailInputFill == t && tailJobInput.size() == tailInput.size()
             && tailOutput.size() == tailInput.size())
         {
-            waitForTailJob();
-            tailReady.swap (tailOutput);
-            std::copy (tailInput.data(), tailInput.data() + t, tailJobInput.data());
-            startTailJob();
+            if (waitForTailJob())
+            {
+                // After a missed hand-over the finished job's output belongs to a block
+                // already played, and the tail stage never saw one block of input: play no
+                // tail for the coming block and let the next job start the tail afresh, so
+                // it never plays out of step with the head and middle.
+                if (tailJobMissed)
+                    tailReady.clear();
+                else
+                    tailReady.swap (tailOutput);
+                restartTailHistory = tailJobMissed;
+                tailJobMissed = false;
+                std::copy (tailInput.data(), tailInput.data() + t, tailJobInput.data());
+                startTailJob();
+            }
+            else
+            {
+                tailReady.clear();
+                tailJobMissed = true;
+            }
         }
 
         if (tailInputFill == t)
@@ -121,10 +137,15 @@ void DoubleConvolver::startTailJob()
     runTailJob();
 }
 
-void DoubleConvolver::waitForTailJob() {}
+bool DoubleConvolver::waitForTailJob()
+{
+    return true;
+}
 
 void DoubleConvolver::runTailJob() noexcept
 {
+    if (restartTailHistory)
+        tailConvolver.clearHistory();
     tailConvolver.process (tailJobInput.data(), tailOutput.data(), tailBlockSize);
 }
 

@@ -40,7 +40,10 @@ public:
 protected:
     // Runs the tail job at once; a threaded subclass hands it to its thread.
     virtual void startTailJob();
-    virtual void waitForTailJob();
+    // True once the job last started has finished. A threaded subclass waits for it, but
+    // only so long: a job still running after that keeps its buffers, and the audio
+    // thread plays the coming block without the tail instead of stalling.
+    virtual bool waitForTailJob();
 
     // Touches only tailConvolver, tailJobInput and tailOutput.
     void runTailJob() noexcept;
@@ -52,6 +55,8 @@ private:
     int tailBlockSize = 0;   // T
     int tailInputFill = 0;   // samples of the current tail block collected
     int readPosition = 0;    // where middleReady and tailReady are played from
+    bool tailJobMissed = false;       // audio thread: a late job kept the last hand-over from happening
+    bool restartTailHistory = false;  // set before a job starts, read by that job
 
     SingleConvolver headConvolver;
     SingleConvolver middleConvolver;

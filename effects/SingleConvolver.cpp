@@ -48,6 +48,20 @@ bool SingleConvolver::init (int newBlockSize, const float* ir, int irLength)
     return true;
 }
 
+void SingleConvolver::clearHistory() noexcept
+{
+    for (auto& spectrum : inputSpectra)
+        spectrum->clear();
+    if (olderSum != nullptr)
+        olderSum->clear();
+    if (currentSum != nullptr)
+        currentSum->clear();
+    overlapTail.clear();
+    inputBlock.clear();
+    newestSpectrum = 0;
+    inputFill = 0;
+}
+
 void SingleConvolver::process (const float* input, float* output, int numSamples) noexcept
 {
     juce::ScopedNoDenormals noDenormals;

@@ -29,6 +29,9 @@ public:
     // Overwrites output; does nothing before init or for an empty response.
     void process (const float* input, float* output, int numSamples) noexcept;
 
+    // Forgets every input seen so far, as if just initialised; allocates nothing.
+    void clearHistory() noexcept;
+
     bool isReady() const noexcept { return ready; }
     int getBlockSize() const noexcept { return blockSize; }
     int getSegmentCount() const noexcept { return segmentCount; }

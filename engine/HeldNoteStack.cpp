@@ -14,14 +14,19 @@ bool HeldNoteStack::contains (int note) const noexcept
     return (held[wordOf (note)] & bitOf (note)) != 0;
 }
 
+int HeldNoteStack::countedLength() const noexcept
+{
+    return length < 0 ? 0 : (length > maxCounted ? maxCounted : length);
+}
+
 void HeldNoteStack::push (int note) noexcept
 {
     note &= noteMask;
     remove (note);
     held[wordOf (note)] |= bitOf (note);
-    list[length] = static_cast<uint8_t> (note);
-    if (length < maxCounted)
-        ++length;
+    const int counted = countedLength();
+    list[counted] = static_cast<uint8_t> (note);
+    length = counted < maxCounted ? counted + 1 : counted;
 }
 
 void HeldNoteStack::remove (int note) noexcept
@@ -29,8 +34,9 @@ void HeldNoteStack::remove (int note) noexcept
     note &= noteMask;
     held[wordOf (note)] &= ~bitOf (note);
 
+    const int counted = countedLength();
     int found = -1;
-    for (int i = 0; i < length; ++i)
+    for (int i = 0; i < counted; ++i)
     {
         if (list[i] == note)
         {
@@ -44,9 +50,9 @@ void HeldNoteStack::remove (int note) noexcept
     if (found < 0)
         return;
 
-    for (int i = found; i + 1 < length; ++i)
+    for (int i = found; i + 1 < counted; ++i)
         list[i] = list[i + 1];
-    --length;
+    length = counted - 1;
 
     if (length == 0)
         clear();

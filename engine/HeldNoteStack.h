@@ -20,14 +20,22 @@ public:
 
     void clear() noexcept;
 
-    int top() const noexcept { return length > 0 ? list[length - 1] : -1; }
-    int size() const noexcept { return length; }
-    bool isEmpty() const noexcept { return length == 0; }
+    int top() const noexcept
+    {
+        const int counted = countedLength();
+        return counted > 0 ? list[counted - 1] : -1;
+    }
+    int size() const noexcept { return countedLength(); }
+    bool isEmpty() const noexcept { return countedLength() == 0; }
     int noteAt (int position) const noexcept { return list[position & (capacity - 1)]; }
     bool contains (int note) const noexcept;
 
 private:
     static constexpr int maxCounted = capacity - 1;
+
+    // The length as every index uses it: kept within 0..127 even if the stack was
+    // ever written from two threads at once, so no access leaves the list.
+    int countedLength() const noexcept;
 
     uint64_t held[2] {};         // one bit per note number
     uint8_t list[capacity] {};   // note numbers, oldest first

@@ -46,28 +46,34 @@ public:
     int getMidiChannel() const noexcept { return midiChannel.load (std::memory_order_relaxed); }
     void setMidiChannel (int channel) noexcept { midiChannel.store (channel, std::memory_order_relaxed); }
 
+    // Written by the full push (the audio thread, or prepareToPlay), read by the audio thread.
     bool bypassed = false;
+    // The message thread and the host's state calls, never the audio thread.
     juce::String currentPresetPath;
+    juce::StringArray parameterLockList;
+    juce::String parameterLockText;    // the lock list joined with "|"
+    // Message thread only: the settings load and the editor.
     double windowScale = 1.0;
     float brightness = 0.0f;
     float contrast = 0.0f;
-    bool midiChannelFilterOn = false;  // true only in the standalone program
-    juce::StringArray parameterLockList;
-    juce::String parameterLockText;    // the lock list joined with "|"
-    double sampleRate = 44100.0;
-    int blockSize = 256;
-    juce::AudioBuffer<float> monoRenderBuffer;
-    std::atomic<bool> parametersChanged { false };
     int uiRefreshIntervalMs = 55;
     bool leftHandedMouse = false;
     bool accelerateGui = false;
     CorvelSettings settings;
+    // Written by prepareToPlay, read by the audio thread.
+    bool midiChannelFilterOn = false;  // true only in the standalone program
+    double sampleRate = 44100.0;
+    int blockSize = 256;
+    juce::AudioBuffer<float> monoRenderBuffer;
+    // Any thread raises it when a parameter of the full push changes; the audio thread takes it.
+    std::atomic<bool> parametersChanged { false };
 
 private:
+    // Any thread writes these; the audio thread reads them at its next block.
     std::atomic<bool> allNotesOffRequested { false };
     std::atomic<bool> softClip { true };  // the settings load replaces this before any block runs
     std::atomic<int> midiChannel { -1 };
-    juce::MidiBuffer midiFilterScratch;
+    juce::MidiBuffer midiFilterScratch; // audio thread only (and prepareToPlay)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvelProcessor)
 };

@@ -221,9 +221,25 @@ void VeskProcessor::setPulseWidthBounds (float age) noexcept
     engine.pulseWidthMin = 0.04f - 0.01f * age;
 }
 
-bool VeskProcessor::audioCanRun() const noexcept
+template <typename Apply>
+bool VeskProcessor::applyWhileUnprepared (Apply&& apply)
 {
-    return prepared.load() && ! isSuspended();
+    if (prepared.load())
+        return false;
+    const juce::ScopedLock lock (offlineApplyLock);
+    // Checked again under the lock: a prepare that finished meanwhile hands the engine to the audio thread.
+    if (prepared.load())
+        return false;
+    apply();
+    return true;
+}
+
+void VeskProcessor::takeLoadRequests() noexcept
+{
+    if (voicesCutRequested.exchange (false))
+        engine.allNotesOff (true);
+    if (echoResetRequested.exchange (false))
+        echo.reset();
 }
 
 void VeskProcessor::drainDirectWrites() noexcept
@@ -266,18 +282,14 @@ void VeskProcessor::handleParameterChanged (const juce::String& name, float)
 
         DirectRowWrite writes[directWritesPerParameter];
         const int count = directWritesFor (index, writes);
-        if (audioCanRun())
-        {
-            for (int i = 0; i < count; ++i)
-                directWrites.push (writes[i]);
-        }
-        else
-        {
-            const juce::ScopedLock lock (offlineApplyLock);
+        const bool applied = applyWhileUnprepared ([&] {
             drainDirectWrites();
             for (int i = 0; i < count; ++i)
                 applyDirectWrite (writes[i]);
-        }
+        });
+        if (! applied)
+            for (int i = 0; i < count; ++i)
+                directWrites.push (writes[i]);
         return;
     }
 
@@ -387,7 +399,8 @@ void VeskProcessor::pushAllParameters()
 //==============================================================================
 void VeskProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
-    // Parameter changes from other threads wait until the engine is prepared.
+    // Writers on other threads that find the processor unprepared wait for this
+    // prepare; from its end on, they leave their writes to the audio thread.
     const juce::ScopedLock lock (offlineApplyLock);
     const double rate = (newSampleRate > 0.0 && std::isfinite (newSampleRate)) ? newSampleRate : fallbackSampleRate;
     sampleRate = rate;
@@ -430,6 +443,10 @@ void VeskProcessor::prepareToPlay (double newSampleRate, int maximumBlockSize)
     blockMidi.ensureSize (midiBytesPerBlock);
     chunkMidi.ensureSize (midiBytesPerBlock);
 
+    // What a load asked of the next block, this prepare has just done.
+    voicesCutRequested.store (false);
+    echoResetRequested.store (false);
+    directRowsResyncRequested.store (false);
     drainDirectWrites();
     pushAllParameters();
     reset();
@@ -453,7 +470,15 @@ void VeskProcessor::reset()
 
 void VeskProcessor::releaseResources()
 {
-    engine.allNotesOff (true);
+    if (applyWhileUnprepared ([this] { engine.allNotesOff (true); }))
+        return;
+    // A load may run while the host keeps rendering on its own thread: the first
+    // block after the load silences the voices. Outside a load the host calls this
+    // between blocks, or once no block comes any more, so the engine is reset here.
+    if (loadsRunning.load() > 0)
+        voicesCutRequested.store (true);
+    else
+        engine.allNotesOff (true);
 }
 
 bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -524,9 +549,21 @@ void VeskProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         return;
     }
 
+    // Silence while a load runs, also for a host that renders through the
+    // framework's suspension; the load's writes wait for the block after it.
+    if (loadsRunning.load() > 0)
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
     const juce::ScopedNoDenormals noDenormals;
 
+    takeLoadRequests();
     drainDirectWrites();
+    if (directRowsResyncRequested.exchange (false))
+        resendDirectRowsThatDiffer();
     if (parametersChanged.exchange (false))
         pushAllParameters();
 
@@ -773,6 +810,20 @@ std::unique_ptr<juce::XmlElement> VeskProcessor::createSettingsXml() const
 
 void VeskProcessor::applySettingsXml (const juce::XmlElement* xml, bool presetMode)
 {
+    // Counts the loads running on any thread. The block after the last one ends
+    // brings every direct row in line with the parameters, whatever order the
+    // load's and the host's writes reached the queue in.
+    struct LoadScope
+    {
+        explicit LoadScope (VeskProcessor& p) : owner (p) { owner.loadsRunning.fetch_add (1); }
+        ~LoadScope()
+        {
+            owner.directRowsResyncRequested.store (true);
+            owner.loadsRunning.fetch_sub (1);
+        }
+        VeskProcessor& owner;
+    } loading { *this };
+
     suspendProcessing (true);
     if (xml != nullptr && SettingsXml::hasSettingsTag (*xml))
     {
@@ -780,7 +831,7 @@ void VeskProcessor::applySettingsXml (const juce::XmlElement* xml, bool presetMo
         EffectOrder order {};
         SettingsXml::apply (*xml, getParameters(), presetMode, parameterLockList, order);
         setRequestedEffectOrder (order);
-        echo.reset();
+        echoResetRequested.store (true);
     }
     suspendProcessing (false);
 }

@@ -148,13 +148,17 @@ private:
     std::optional<float> findParameterValue (const juce::String& displayName) const override;
     void timerCallback() override;
 
-    // Direct rows: queued while audio may run, applied at once while it cannot.
+    // Direct rows: applied at once until the first prepare, queued for the audio thread from then on.
     int directWritesFor (int parameterIndex, corvel::DirectRowWrite* out) const;
     void applyDirectWrite (const corvel::DirectRowWrite& write) noexcept;
     void setPulseWidthBounds (float age) noexcept;
     void drainDirectWrites() noexcept;
     void resendDirectRowsThatDiffer() noexcept;
-    bool audioCanRun() const noexcept;
+    // Before the first prepare no block renders: runs apply under offlineApplyLock and
+    // returns true. From the first prepare on returns false and leaves the engine alone.
+    template <typename Apply>
+    bool applyWhileUnprepared (Apply&& apply);
+    void takeLoadRequests() noexcept;
 
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples);
     void renderChunk (float* left, float* right, int numSamples, const juce::MidiBuffer& chunkMidi);
@@ -183,26 +187,48 @@ private:
     SpringReverb spring;
     PhaserEffect phaser;
 
+    // --- state shared between threads ----------------------------------------------
+    // One writer for the engine and the effects: until the first prepare, whichever
+    // thread holds offlineApplyLock (no block renders then); from the first prepare on,
+    // the thread that renders, and prepareToPlay/releaseResources/reset when the host
+    // calls them between blocks. Other threads hand over through the fields below.
+
+    // Editor and settings load write it whole; the audio thread reads it once per block.
     std::atomic<uint32_t> requestedEffectOrder;
-    corvel::EffectOrder effectOrder { 0, 1, 2, 3 }; // audio thread: the order of the running block
+    corvel::EffectOrder effectOrder { 0, 1, 2, 3 }; // audio thread only: the order of the running block
 
     corvel::MidiLearnMap midiLearn;
     corvel::PluginNotifications notifications;
     std::unique_ptr<corvel::CorvelLookAndFeel> lookAndFeel;
     std::shared_ptr<corvel::SharedData> sharedData;
 
+    // Any thread pushes direct row writes; the audio thread (or prepareToPlay) drains them.
     corvel::DirectParameterQueue directWrites;
-    juce::CriticalSection offlineApplyLock; // non-audio threads applying while no audio runs
+    // Non-audio threads only: writers that apply at once before the first prepare, and that prepare.
+    juce::CriticalSection offlineApplyLock;
+    // Set once by the first prepare and never cleared (hosts may render after a
+    // release without preparing again); read by every thread.
     std::atomic<bool> prepared { false };
+    // State and preset loads running on any thread; while above 0 blocks are silent
+    // and carry nothing out. Loads count it; the audio thread and releaseResources read it.
+    std::atomic<int> loadsRunning { 0 };
+    // Requests a load leaves for the next block: raised by the loading thread, taken
+    // by the audio thread, dropped by a prepare (which does the same itself).
+    std::atomic<bool> voicesCutRequested { false };        // every voice silent at once
+    std::atomic<bool> echoResetRequested { false };        // the echo's buffer and memories cleared
+    std::atomic<bool> directRowsResyncRequested { false }; // every direct row sent again where it differs
 
-    juce::MidiBuffer blockMidi; // sized in prepareToPlay
-    juce::MidiBuffer chunkMidi;
+    juce::MidiBuffer blockMidi; // audio thread only; sized in prepareToPlay
+    juce::MidiBuffer chunkMidi; // audio thread only; sized in prepareToPlay
 
+    // The editor's wheels and velocity switch: the message thread stores, the audio
+    // thread takes them at its next block (NaN and -1 mean nothing new).
     std::atomic<float> pendingPitchBend { std::numeric_limits<float>::quiet_NaN() };
     std::atomic<float> pendingModWheel { std::numeric_limits<float>::quiet_NaN() };
+    std::atomic<int> pendingVelocityToFilterEnvelope { -1 }; // -1 none, else 0 or 1
+    // What the wheels show: the editor stores on a move, the audio thread after each block.
     std::atomic<float> modWheelShown { 0.0f };
     std::atomic<float> pitchBendShown { 0.0f };
-    std::atomic<int> pendingVelocityToFilterEnvelope { -1 }; // -1 none, else 0 or 1
 
 public:
     // Shared with the editor's on-screen keyboard; built last, destroyed first.

@@ -1,8 +1,8 @@
 // The CLAP layer linked into the test, driven by our test host: what needs the
-// processor in reach (a gesture made on the plug-in side) or every allocation in
-// the process counted.
+// processor in reach (a gesture made on the plug-in side) or every call of the
+// host's audio thread watched.
 // labels: threads
-#include "AllocationCounter.h"
+#include "RealtimeGuard.h"
 #include "ClapTestHost.h"
 #include "processor/VeskProcessor.h"
 #include "targets/clap/ClapPlugin.h"
@@ -123,10 +123,6 @@ TEST_F (ClapLayer, TheEditorHearsOfHostValuesOnTheMainThread)
 
 TEST_F (ClapLayer, ProcessAllocatesNothing)
 {
-    // Allocations are counted on every thread: let the notices fetch end first.
-    auto* vesk = dynamic_cast<VeskProcessor*> (&processor());
-    ASSERT_NE (vesk, nullptr);
-    ASSERT_TRUE (vesk->getNotifications().waitForThreadToExit (20000));
     ASSERT_TRUE (host.activate (rate, 1, maxFrames));
     clapabi::TransportEvent transport {};
     transport.header = { sizeof (transport), 0, clapabi::coreEventSpace, clapabi::eventTransport, 0 };
@@ -147,13 +143,11 @@ TEST_F (ClapLayer, ProcessAllocatesNothing)
     for (int b = 0; b < 8; ++b)
         block (b, maxFrames); // the processor's first blocks may settle its own buffers
 
-    host.beforeProcess = [] { allocation_counter::count = 0; allocation_counter::counting = true; };
-    int allocations = 0;
-    host.afterProcess = [&allocations]
-    {
-        allocation_counter::counting = false;
-        allocations += allocation_counter::count.load();
-    };
+    // The guard watches the host's audio thread for the length of each process call.
+    realtime_guard::prepare();
+    realtime_guard::forget();
+    host.beforeProcess = [] { realtime_guard::armed = true; };
+    host.afterProcess = [] { realtime_guard::armed = false; };
     for (int b = 0; b < 64; ++b)
         block (b, b % 4 == 0 ? 17u : maxFrames);
     // An editor gesture waiting for the host is sent from process as well.
@@ -163,6 +157,6 @@ TEST_F (ClapLayer, ProcessAllocatesNothing)
     parameter->endChangeGesture();
     block (0, 64);
     host.beforeProcess = host.afterProcess = nullptr;
-    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (realtime_guard::describe(), "");
     EXPECT_EQ (host.outputEvents.size(), 3u);
 }

@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "RealtimeGuard.h"
 
 namespace
 {
-std::atomic<bool>& watchingAllocations = allocation_counter::counting;
-std::atomic<int>& allocationsSeen = allocation_counter::count;
 } // namespace
 
 namespace
@@ -207,14 +205,16 @@ TEST (BbdChorus, ProcessingAllocatesNothing)
     BbdChorus chorus;
     prepareChorus (chorus, 48000.0, 0, true);
 
-    allocationsSeen = 0;
-    watchingAllocations = true;
-    auto probe = std::make_unique<int> (1); // the counter must see this one
-    watchingAllocations = false;
-    ASSERT_EQ (allocationsSeen.load(), 1);
+    realtime_guard::prepare();
+    realtime_guard::forget();
+    realtime_guard::armed = true;
+    auto probe = std::make_unique<int> (1);
+    realtime_guard::armed = false;
+    ASSERT_NE (realtime_guard::describe(), "") << "the guard must see this one";
 
-    allocationsSeen = 0;
-    watchingAllocations = true;
+    realtime_guard::prepare();
+    realtime_guard::forget();
+    realtime_guard::armed = true;
     for (int mode = 0; mode < 3; ++mode)
     {
         chorus.setMode (mode);
@@ -229,8 +229,8 @@ TEST (BbdChorus, ProcessingAllocatesNothing)
         for (int b = 0; b < 94; ++b)
             chorus.process (block, block, 512);
     }
-    watchingAllocations = false;
-    EXPECT_EQ (allocationsSeen.load(), 0);
+    realtime_guard::armed = false;
+    EXPECT_EQ (realtime_guard::describe(), "");
 }
 
 // The processor renders the chorus a block at a time; every block length must

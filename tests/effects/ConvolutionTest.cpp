@@ -142,6 +142,52 @@ TEST (DoubleConvolver, EqualsDirectConvolutionAcrossAllThreeStages)
     }
 }
 
+// A tail job still running at its hand-over: the block after it and the next play
+// without the tail, head and middle untouched, and from then on the tail is the
+// convolution of the input since the hand-over after the late one, in step again.
+TEST (DoubleConvolver, ALateTailJobCostsTwoBlocksOfTailAndNothingElse)
+{
+    struct LateTailJob final : corvel::DoubleConvolver
+    {
+        int handOvers = 0;
+        int lateAt = 0;
+        bool waitForTailJob() override { return ++handOvers != lateAt; }
+    };
+
+    constexpr int head = 32, tail = 256;
+    constexpr int lateHandOver = 4;  // the end of tail block 3
+    const auto ir = noise (1500, 21, 3.0f / 1500.0f);
+    const auto x = noise (8000, 22);
+
+    LateTailJob convolver;
+    convolver.lateAt = lateHandOver;
+    ASSERT_TRUE (convolver.init (head, tail, ir.data(), static_cast<int> (ir.size())));
+    ASSERT_TRUE (convolver.hasTailStage());
+    const auto y = runInRandomCalls ([&] (const float* in, float* out, int n) { convolver.process (in, out, n); },
+                                     x, 23);
+
+    const std::vector<float> headAndMiddle (ir.begin(), ir.begin() + 2 * tail);
+    std::vector<float> tailOnly (ir);
+    std::fill (tailOnly.begin(), tailOnly.begin() + 2 * tail, 0.0f);
+    // The late hand-over ends tail block 3; the tail is missing from there, and the
+    // next hand-over restarts it with block 4, the first input the new tail hears.
+    const size_t restart = static_cast<size_t> (lateHandOver) * tail;
+    std::vector<float> inputSinceRestart (x);
+    std::fill (inputSinceRestart.begin(), inputSinceRestart.begin() + static_cast<std::ptrdiff_t> (restart), 0.0f);
+
+    const auto withoutTail = directConvolution (x, headAndMiddle);
+    const auto fullTail = directConvolution (x, tailOnly);
+    const auto restartedTail = directConvolution (inputSinceRestart, tailOnly);
+    std::vector<double> expected (x.size()), unaffected (x.size());
+    for (size_t n = 0; n < x.size(); ++n)
+    {
+        expected[n] = withoutTail[n] + (n < restart ? fullTail[n] : restartedTail[n]);
+        unaffected[n] = withoutTail[n] + fullTail[n];
+    }
+    EXPECT_LT (relativeError (y, expected), 1e-5);
+    EXPECT_GT (relativeError (y, unaffected), 1e-2) << "the late job must have cost some tail";
+}
+
 TEST (Convolver, UnitImpulseDelaysByItsPositionInEveryStage)
 {
     constexpr int head = 32, tail = 256;

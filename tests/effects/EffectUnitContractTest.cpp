@@ -15,12 +15,10 @@
 #include <new>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "RealtimeGuard.h"
 
 namespace
 {
-std::atomic<bool>& countingAllocations = allocation_counter::counting;
-std::atomic<int>& allocationCount = allocation_counter::count;
 } // namespace
 
 namespace
@@ -167,24 +165,26 @@ TEST (EffectUnitContract, ProcessAllocatesNothingOncePrepared)
         for (unsigned i = 0; i < 8; ++i)
             blocks.emplace_back (i);
 
-        allocationCount = 0;
-        countingAllocations = true;
+        realtime_guard::prepare();
+        realtime_guard::forget();
+        realtime_guard::armed = true;
         for (auto& block : blocks)
             unit->process (block.left.data(), block.right.data(), blockSize, unit->mix, unit->enable);
         unit->enable.setTargetValue (0.0f); // the crossfade path, then the idle path
         for (auto& block : blocks)
             unit->process (block.left.data(), block.right.data(), blockSize, unit->mix, unit->enable);
-        countingAllocations = false;
-        EXPECT_EQ (allocationCount.load(), 0) << c.name;
+        realtime_guard::armed = false;
+        EXPECT_EQ (realtime_guard::describe(), "") << c.name;
     }
 
     Svf filter;
     filter.prepare (sampleRate);
     Block block (7);
-    allocationCount = 0;
-    countingAllocations = true;
+    realtime_guard::prepare();
+    realtime_guard::forget();
+    realtime_guard::armed = true;
     filter.setCutoff (3000.0f);
     filter.processBlock (block.left.data(), block.right.data(), blockSize);
-    countingAllocations = false;
-    EXPECT_EQ (allocationCount.load(), 0) << "svf";
+    realtime_guard::armed = false;
+    EXPECT_EQ (realtime_guard::describe(), "") << "svf";
 }

@@ -9,12 +9,10 @@
 #include <random>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "RealtimeGuard.h"
 
 namespace
 {
-std::atomic<bool>& countingAllocations = allocation_counter::counting;
-std::atomic<int>& allocationCount = allocation_counter::count;
 } // namespace
 
 namespace
@@ -268,13 +266,14 @@ TEST (SpringReverb, ProcessingAllocatesNothing)
     f.reverb.setPreDelay (0.1f);
     f.reverb.setTone (0.3f);
 
-    allocationCount = 0;
-    countingAllocations = true;
+    realtime_guard::prepare();
+    realtime_guard::forget();
+    realtime_guard::armed = true;
     f.run (s, 0, totalBlocks);
     f.enable.setTargetValue (0.0f);  // through the fade-out as well
     f.run (s, 0, 4);
-    countingAllocations = false;
-    EXPECT_EQ (allocationCount.load(), 0);
+    realtime_guard::armed = false;
+    EXPECT_EQ (realtime_guard::describe(), "");
 }
 
 #ifndef NDEBUG

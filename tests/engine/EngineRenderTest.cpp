@@ -21,12 +21,10 @@
 using namespace EngineRow;
 
 //==============================================================================
-#include "AllocationCounter.h"
+#include "RealtimeGuard.h"
 
 namespace
 {
-std::atomic<bool>& countAllocations = allocation_counter::counting;
-std::atomic<int>& allocationCount = allocation_counter::count;
 } // namespace
 
 //==============================================================================
@@ -342,8 +340,9 @@ TEST (EngineRender, RenderAllocatesNothingAfterPrepare)
     blocks[7].addEvent (juce::MidiMessage::controllerEvent (1, 123, 0), 10);
     juce::AudioBuffer<float> buffer (2, 512);
 
-    allocationCount = 0;
-    countAllocations = true;
+    realtime_guard::prepare();
+    realtime_guard::forget();
+    realtime_guard::armed = true;
     for (auto& midi : blocks)
         engine.render (buffer, midi);
     engine.setParameter (ARPON, 1.0f);
@@ -352,9 +351,9 @@ TEST (EngineRender, RenderAllocatesNothingAfterPrepare)
         engine.render (buffer, midi);
     engine.setParameter (ARPON, 0.0f);
     engine.render (buffer, blocks[0]);
-    countAllocations = false;
+    realtime_guard::armed = false;
 
-    EXPECT_EQ (allocationCount.load(), 0);
+    EXPECT_EQ (realtime_guard::describe(), "");
 }
 
 #if TAVO_HAS_MXCSR

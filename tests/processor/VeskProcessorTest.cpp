@@ -165,6 +165,53 @@ TEST_F (ProcessorFixture, WhileAudioRunsDirectRowsWaitForTheNextBlock)
     EXPECT_FALSE (p->parametersChanged.load());
 }
 
+// A host that renders on its own thread while a state loads: the load writes no
+// engine field itself. A block that comes during the load is silent, and the block
+// after it plays the load's values.
+TEST_F (ProcessorFixture, ABlockDuringALoadIsSilentAndTheNextCarriesTheLoadOut)
+{
+    auto source = makeQuiet();
+    set (*source, VeskParam::voices, 1.0f);
+    set (*source, VeskParam::hold, 1.0f);
+    set (*source, VeskParam::vcfFrequency, 0.3f);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    auto p = makeQuiet();
+    set (*p, VeskParam::env1Release, 1.0f);
+    juce::AudioBuffer<float> buffer (2, block);
+    render (*p, buffer, chord());
+    render (*p, buffer);
+    ASSERT_GT (peak (buffer), 1.0e-3f);
+
+    // The last parameter the load sets calls back while the load still runs.
+    struct DuringLoad : juce::AudioProcessorParameter::Listener
+    {
+        std::function<void()> onChange;
+        void parameterValueChanged (int, float) override { if (onChange) onChange(); }
+        void parameterGestureChanged (int, bool) override {}
+    } during;
+    float peakDuringLoad = -1.0f;
+    float polyDuringLoad = -1.0f;
+    during.onChange = [&] {
+        render (*p, buffer, chord());
+        peakDuringLoad = peak (buffer);
+        polyDuringLoad = p->getEngine().getParameter (Row::POLY);
+    };
+    auto* last = p->getParameters().getLast();
+    last->addListener (&during);
+    p->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+    last->removeListener (&during);
+
+    EXPECT_EQ (peakDuringLoad, 0.0f) << "silence while the load runs";
+    EXPECT_FLOAT_EQ (polyDuringLoad, 6.0f) << "the engine keeps its rows until the block after the load";
+
+    render (*p, buffer);
+    EXPECT_FLOAT_EQ (p->getEngine().getParameter (Row::POLY), 32.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().getParameter (Row::HOLD), 1.0f);
+    EXPECT_FLOAT_EQ (p->getEngine().getParameter (Row::VCFFREQ), 3.0f);
+}
+
 TEST_F (ProcessorFixture, OverflowedQueueResendsOnlyWhatDiffers)
 {
     auto p = makeQuiet();

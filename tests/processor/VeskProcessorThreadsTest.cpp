@@ -1,11 +1,13 @@
 // labels: threads
-// Blocks render on one thread while another sets parameters or saves MIDI learn.
+// Blocks render on one thread while another sets parameters, loads states and
+// presets or saves MIDI learn.
 #include "processor/VeskProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -21,7 +23,10 @@ std::unique_ptr<VeskProcessor> makePrepared()
 }
 
 // Renders blocks with a few notes until told to stop; true when every sample was finite.
-bool renderUntil (VeskProcessor& p, const std::atomic<bool>& stop, const std::function<void (juce::MidiBuffer&, int)>& addMidi)
+// As a host wrapper, beforeBlock runs first (the host's automation goes there), and
+// the block can be taken under the framework's callback lock, silent while suspended.
+bool renderUntil (VeskProcessor& p, const std::atomic<bool>& stop, const std::function<void (juce::MidiBuffer&, int)>& addMidi,
+                  bool likeAWrapper = false)
 {
     juce::AudioBuffer<float> buffer (2, block);
     bool finite = true;
@@ -33,7 +38,18 @@ bool renderUntil (VeskProcessor& p, const std::atomic<bool>& stop, const std::fu
         if (b % 16 == 8)
             midi.addEvent (juce::MidiMessage::noteOff (1, 48 + (b - 8) % 24), 0);
         addMidi (midi, b);
-        p.processBlock (buffer, midi);
+        if (likeAWrapper)
+        {
+            const juce::ScopedLock lock (p.getCallbackLock());
+            if (p.isSuspended())
+                buffer.clear();
+            else
+                p.processBlock (buffer, midi);
+        }
+        else
+        {
+            p.processBlock (buffer, midi);
+        }
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < block; ++i)
                 finite = finite && std::isfinite (buffer.getSample (c, i));
@@ -97,4 +113,71 @@ TEST (VeskProcessorThreads, LearnCompletesWhileTheTimerSaves)
         }
     EXPECT_EQ (saved->getNumAttributes(), bound) << "the file holds exactly the bindings";
     juce::File (p->settings.getMidiLearnFile()).deleteFile();
+}
+
+// A host as JUCE's VST3 wrapper and our CLAP layer are: each block's automation
+// (Hold, Voices, VCF Frequency and more) is applied on the audio thread before the
+// block takes the callback lock, while the message thread loads states, presets and
+// pasted settings. The engine has one writer all along, and once the loads end the
+// next block plays the parameters' values.
+TEST (VeskProcessorThreads, StatesLoadWhileTheHostAutomatesOnTheAudioThread)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    auto p = makePrepared();
+    namespace Row = EngineRow;
+
+    std::vector<juce::MemoryBlock> states;
+    for (float v : { 0.0f, 0.4f, 1.0f })
+    {
+        VeskProcessor source;
+        for (int i : { VeskParam::hold, VeskParam::voices, VeskParam::vcfFrequency, VeskParam::monophonic,
+                       VeskParam::arpEnable, VeskParam::age, VeskParam::unisonAmount, VeskParam::echoEnable })
+            source.getParameterMember (i)->setValueNotifyingHost (v);
+        states.emplace_back();
+        source.getStateInformation (states.back());
+    }
+    const auto presetFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("load-under-automation.vlp");
+    ASSERT_EQ (p->savePresetFile (presetFile.getFullPathName()), juce::String());
+    const auto pasted = corvel::SettingsXml::toPresetText (*p->createSettingsXml());
+
+    const int automated[] = { VeskParam::hold, VeskParam::voices, VeskParam::vcfFrequency, VeskParam::monophonic,
+                              VeskParam::arpEnable, VeskParam::arpRate, VeskParam::age, VeskParam::unisonFat,
+                              VeskParam::legato, VeskParam::octave, VeskParam::echoMix };
+    std::atomic<bool> stop { false };
+    bool finite = false;
+    std::thread audio ([&] {
+        finite = renderUntil (*p, stop, [&] (juce::MidiBuffer&, int b) {
+            for (int index : automated)
+            {
+                auto* parameter = p->getParameterMember (index);
+                const float value = static_cast<float> ((b * 7 + index) % 11) / 10.0f;
+                parameter->setValue (value);
+                parameter->sendValueChangedMessageToListeners (value);
+            }
+        }, true);
+    });
+
+    for (int i = 0; i < 60; ++i)
+    {
+        const auto& state = states[static_cast<size_t> (i) % states.size()];
+        p->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        if (i % 10 == 3)
+            p->loadPresetFile (presetFile.getFullPathName());
+        if (i % 10 == 7)
+            p->pasteSettingsFromText (pasted);
+    }
+    stop.store (true);
+    audio.join();
+    presetFile.deleteFile();
+    EXPECT_TRUE (finite);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    p->processBlock (buffer, midi);
+    const auto& engine = p->getEngine();
+    EXPECT_FLOAT_EQ (engine.getParameter (Row::POLY), static_cast<float> (p->choiceParameter (VeskParam::voices).getIndex() + 6));
+    EXPECT_FLOAT_EQ (engine.getParameter (Row::HOLD), p->boolParameter (VeskParam::hold).get() ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ (engine.getParameter (Row::MODE), p->boolParameter (VeskParam::monophonic).get() ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ (engine.getParameter (Row::VCFFREQ), 10.0f * p->floatParameter (VeskParam::vcfFrequency).getValue());
+    EXPECT_LE (engine.getHeldNotes().size(), 127);
 }

@@ -85,8 +85,12 @@ saved_y=$(sed -n 's/.*name="windowY" val="\([0-9-]*\)".*/\1/p' "$props")
 [ "$saved_x" = 137 ] && [ "$saved_y" = 91 ] || fail "saved position $saved_x,$saved_y, expected 137,91"
 
 start
-sleep 1
-read -r x y < <(position)
+# A loaded machine may map the window before the program has placed it: wait for the place.
+for _ in $(seq 1 50); do
+    read -r x y < <(position)
+    [ "$x" = 137 ] && [ "$y" = 91 ] && break
+    sleep 0.1
+done
 [ "$x" = 137 ] && [ "$y" = 91 ] || fail "second start at $x,$y, expected 137,91"
 close_and_wait
 echo "standalone smoke test passed"
