@@ -9,7 +9,8 @@ pkg_check_modules(TAVO_SYS_BASE REQUIRED IMPORTED_TARGET libcurl flac vorbis vor
 pkg_check_modules(TAVO_SYS_GUI REQUIRED IMPORTED_TARGET libpng libjpeg freetype2 fontconfig alsa gl)
 find_package(Threads REQUIRED)
 
-set(TAVO_JUCE_MODULES_DIR "/usr/share/juce/modules")
+# Debian's modules with our patches applied (JucePatches.cmake sets TAVO_JUCE_MODULES_DIR).
+include("${CMAKE_CURRENT_LIST_DIR}/JucePatches.cmake")
 set(TAVO_JUCE_BASE_MODULES juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats juce_dsp)
 set(TAVO_JUCE_GUI_MODULES juce_graphics juce_gui_basics juce_gui_extra juce_opengl juce_audio_devices
                           juce_audio_processors juce_audio_utils)
@@ -57,8 +58,10 @@ _tavo_module_sources(_tavo_base_srcs ${TAVO_JUCE_BASE_MODULES})
 add_library(tavo_juce_base STATIC ${_tavo_base_srcs})
 target_link_libraries(tavo_juce_base PUBLIC tavo_juce_config PkgConfig::TAVO_SYS_BASE Threads::Threads rt dl)
 target_compile_options(tavo_juce_base PRIVATE -w)
+tavo_juce_sources_follow_patches(tavo_juce_base)
 
 _tavo_module_sources(_tavo_gui_srcs ${TAVO_JUCE_GUI_MODULES})
 add_library(tavo_juce_gui STATIC ${_tavo_gui_srcs})
 target_link_libraries(tavo_juce_gui PUBLIC tavo_juce_base PkgConfig::TAVO_SYS_GUI)
 target_compile_options(tavo_juce_gui PRIVATE -w)
+tavo_juce_sources_follow_patches(tavo_juce_gui)

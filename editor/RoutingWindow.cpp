@@ -3,6 +3,7 @@
 #include "editor/SharedData.h"
 #include "processor/VeskParameterLayout.h"
 #include "processor/VeskProcessor.h"
+#include "widgets/CorvelLookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>

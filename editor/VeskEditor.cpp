@@ -3,6 +3,7 @@
 #include "editor/VeskPluginWindow.h"
 #include "processor/GlobalSettings.h"
 #include "processor/VeskProcessor.h"
+#include "widgets/CorvelLookAndFeel.h"
 
 VeskEditor::VeskEditor (VeskProcessor& owner)
     : juce::AudioProcessorEditor (owner),
@@ -14,8 +15,8 @@ VeskEditor::VeskEditor (VeskProcessor& owner)
     getConstrainer()->setFixedAspectRatio (aspectRatio);
 
     // Truncated, not rounded: 0.75 opens at 900 x 468.
-    setSize (static_cast<int> (processor.windowScale * contentWidth),
-             static_cast<int> (processor.windowScale * contentHeight));
+    setSize (static_cast<int> (processor.editorState.windowScale * contentWidth),
+             static_cast<int> (processor.editorState.windowScale * contentHeight));
     setOpaque (true);
 
     window = std::make_unique<VeskPluginWindow> (processor, *this);
@@ -58,7 +59,7 @@ void VeskEditor::applyScale()
 
     const double scale = juce::jlimit (corvel::minWindowScale, corvel::maxWindowScale,
                                        getWidth() / static_cast<double> (contentWidth));
-    processor.windowScale = scale;
+    processor.editorState.windowScale = scale;
     window->setTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
     window->setBounds (0, 0, window->getWidth(), window->getHeight());
 
@@ -71,7 +72,7 @@ void VeskEditor::timerCallback()
 {
     if (getTimerInterval() == resetDelayMs)
     {
-        processor.windowScale = 1.0;
+        processor.editorState.windowScale = 1.0;
         setBounds (getX(), getY(), contentWidth, contentHeight);
         repaint();
         window->repaint();

@@ -1,9 +1,11 @@
 #include "editor/VeskPluginWindow.h"
 
+#include "editor/SharedData.h"
 #include "editor/VeskEditor.h"
 #include "processor/VeskProcessor.h"
 #include "widgets/CorvelKnob.h"
 #include "widgets/CorvelKnobBubbles.h"
+#include "widgets/CorvelLookAndFeel.h"
 
 VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEditor)
     : routingWindow (owner),
@@ -33,7 +35,7 @@ VeskPluginWindow::VeskPluginWindow (VeskProcessor& owner, VeskEditor& owningEdit
     optionsMenu.setLookAndFeel (&corvelLook);
     logoMenu.setLookAndFeel (&corvelLook);
 
-    startTimer (refreshTimerId, processor->uiRefreshIntervalMs);
+    startTimer (refreshTimerId, processor->editorState.uiRefreshIntervalMs);
 
     // Added in this order: the last added lies on top.
     addChildComponent (aboutWindow);
@@ -90,7 +92,7 @@ void VeskPluginWindow::refreshImages()
 
     // The store posts the completion to the message thread, and drops it if this
     // window is gone by then.
-    processor->getSharedData()->applyBrightnessContrast (processor->brightness, processor->contrast, *this,
+    processor->getSharedData()->applyBrightnessContrast (processor->editorState.brightness, processor->editorState.contrast, *this,
                                                          [this] { imagesRefreshed(); });
 }
 

@@ -49,25 +49,25 @@ constexpr int effectEnables[] = { P::driveEnable, P::phaserEnable, P::echoEnable
 
 void VeskPluginWindow::showKeysPage()
 {
-    processor->page = 0;
+    processor->editorState.page = 0;
     applyPage();
 }
 
 void VeskPluginWindow::showExtraPage()
 {
-    processor->page = 1;
+    processor->editorState.page = 1;
     applyPage();
 }
 
 void VeskPluginWindow::showFxPage()
 {
-    processor->page = 2;
+    processor->editorState.page = 2;
     applyPage();
 }
 
 void VeskPluginWindow::toggleEnvelopeView()
 {
-    processor->envelopeView = processor->envelopeView == 0 ? 1 : 0;
+    processor->editorState.envelopeView = processor->editorState.envelopeView == 0 ? 1 : 0;
     showEnvelopePage();
 }
 
@@ -75,7 +75,7 @@ void VeskPluginWindow::toggleEnvelopeView()
 
 void VeskPluginWindow::toggleAllEffects()
 {
-    auto& stored = processor->storedEffectEnables;
+    auto& stored = processor->editorState.storedEffectEnables;
     const auto set = [this] (int parameter, bool on) {
         processor->getParameterMember (parameter)->setValueNotifyingHost (on ? 1.0f : 0.0f);
     };

@@ -56,12 +56,12 @@ void VeskPluginWindow::refreshFromParameters()
 {
     // A host may restore a lock list while the editor is open: show it before any
     // lock change of the user rebuilds the list from the controls.
-    if (processor->parameterLockText != lockTextShown)
+    if (processor->editorState.parameterLockText != lockTextShown)
         applyLockList();
     // A host may restore the page and the envelope view too; what follows reads the page.
-    if (processor->page != pageShown)
+    if (processor->editorState.page != pageShown)
         applyPage();
-    if (processor->envelopeView != envelopeViewShown)
+    if (processor->editorState.envelopeView != envelopeViewShown)
         showEnvelopePage();
 
     for (auto* knob : knobControls)
@@ -72,7 +72,7 @@ void VeskPluginWindow::refreshFromParameters()
         box->updateFromParameter (false);
     updateSwitchLamps (false);
 
-    const int page = processor->page;
+    const int page = processor->editorState.page;
     if (page == 0 || page == 1)
         wheels[0].setKnobValue ((processor->getPitchBendValue() + 1.0f) * 0.5f, juce::dontSendNotification);
     if (page == 1)
@@ -159,23 +159,23 @@ void VeskPluginWindow::syncLearnStates()
 void VeskPluginWindow::restoreLockMarks()
 {
     stopTimer (lockMarksTimerId);
-    const auto& locks = processor->parameterLockList;
+    const auto& locks = processor->editorState.parameterLockList;
     forEachBoundControl (*this, [&] (LockLearnControl& control, juce::RangedAudioParameter& parameter) {
         if (locks.contains (parameter.getName (parameterNameLength)))
             control.setParameterLocked (true);
     });
-    lockTextShown = processor->parameterLockText;
+    lockTextShown = processor->editorState.parameterLockText;
     routingWindow.syncOrderFromProcessor();
     applyPage();
 }
 
 void VeskPluginWindow::applyLockList()
 {
-    const auto& locks = processor->parameterLockList;
+    const auto& locks = processor->editorState.parameterLockList;
     forEachBoundControl (*this, [&] (LockLearnControl& control, juce::RangedAudioParameter& parameter) {
         control.setParameterLocked (locks.contains (parameter.getName (parameterNameLength)));
     });
-    lockTextShown = processor->parameterLockText;
+    lockTextShown = processor->editorState.parameterLockText;
 }
 
 // --- slider, button and selector listeners ------------------------------------------
@@ -279,7 +279,7 @@ void VeskPluginWindow::lockAll (bool shouldBeLocked)
 
 void VeskPluginWindow::rebuildParameterLockList()
 {
-    auto& locks = processor->parameterLockList;
+    auto& locks = processor->editorState.parameterLockList;
     locks.clear();
     for (auto* knob : knobControls)
         if (knob->getParameter() != nullptr && knob->lockEnabled && knob->locked)
@@ -291,8 +291,8 @@ void VeskPluginWindow::rebuildParameterLockList()
     for (auto* box : boxControls)
         if (box->getParameter() != nullptr && box->lockEnabled && box->locked)
             locks.add (box->getParameter()->getName (parameterNameLength));
-    processor->parameterLockText = locks.joinIntoString ("|");
-    lockTextShown = processor->parameterLockText;
+    processor->editorState.parameterLockText = locks.joinIntoString ("|");
+    lockTextShown = processor->editorState.parameterLockText;
 }
 
 // The processor waits for one controller at a time: the control that asked last is

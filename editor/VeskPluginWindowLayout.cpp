@@ -1,5 +1,6 @@
 #include "editor/VeskPluginWindow.h"
 
+#include "editor/SharedData.h"
 #include "processor/VeskProcessor.h"
 #include "widgets/CorvelLookAndFeel.h"
 
@@ -495,8 +496,8 @@ void VeskPluginWindow::buildUpperControls()
 
 void VeskPluginWindow::configureControls()
 {
-    const auto& locks = processor->parameterLockList;
-    const bool leftHanded = processor->leftHandedMouse;
+    const auto& locks = processor->editorState.parameterLockList;
+    const bool leftHanded = processor->editorState.leftHandedMouse;
     const auto isLocked = [&] (const juce::RangedAudioParameter* p) { return p != nullptr && locks.contains (p->getName (100)); };
 
     for (auto* knob : knobControls)
@@ -591,7 +592,7 @@ void VeskPluginWindow::buildLabels()
             {
                 auto* first = processor->getParameterMember (row.parameter);
                 auto* second = processor->getParameterMember (knobRows[i + 4].parameter);
-                input = [this, first, second] { return (processor->envelopeView != 0 ? second : first)->getValue(); };
+                input = [this, first, second] { return (processor->editorState.envelopeView != 0 ? second : first)->getValue(); };
             }
             else
             {
@@ -692,7 +693,7 @@ SwitchLamps::Input VeskPluginWindow::lampInputOf (int parameter) const
 
 void VeskPluginWindow::updateSwitchLamps (bool force)
 {
-    switchLamps.update (force, processor->page);
+    switchLamps.update (force, processor->editorState.page);
 }
 
 SliderIncrements* VeskPluginWindow::addSliderIncrements (juce::Component& fader, int columns)

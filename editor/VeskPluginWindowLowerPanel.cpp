@@ -1,6 +1,7 @@
 #include "editor/VeskPluginWindow.h"
 
 #include "editor/LowerPanelLayout.h"
+#include "editor/SharedData.h"
 #include "processor/VeskProcessor.h"
 
 // The paged strip below the second row: the KEYS, EXTRA and FX page buttons, the
@@ -26,7 +27,7 @@ void VeskPluginWindow::buildLowerPanel()
         button.setupWithListener (store.getImage (I::keysOff), store.getImage (I::keysOn), row.x, row.y, this);
         button.setImageScale (2);
         button.setClickingTogglesState (true);
-        button.setToggleState (processor->page == static_cast<int> (i), juce::dontSendNotification);
+        button.setToggleState (processor->editorState.page == static_cast<int> (i), juce::dontSendNotification);
         button.onClick = i == 0 ? std::function<void()> ([this] { showKeysPage(); })
                        : i == 1 ? std::function<void()> ([this] { showExtraPage(); })
                                 : std::function<void()> ([this] { showFxPage(); });
@@ -245,7 +246,7 @@ void VeskPluginWindow::buildLowerPanelLabels()
         const auto& row = lowerLampRows[i];
         switchLamps.add (row.kind, lampInputOf (row.parameter), {}, row.page).labels = lampLabels[i];
     }
-    switchLamps.add (SwitchLamps::Kind::position, [this] { return static_cast<float> (processor->page); }, {})
+    switchLamps.add (SwitchLamps::Kind::position, [this] { return static_cast<float> (processor->editorState.page); }, {})
         .labels = pageCaptions;
     switchLamps.add (SwitchLamps::Kind::single, [this] { return fxMaster.getToggleState() ? 1.0f : 0.0f; }, { fxOnLabel },
                      SwitchLamps::Page::fx);

@@ -1,6 +1,7 @@
 #include "editor/VeskPluginWindow.h"
 
 #include "editor/VeskEditor.h"
+#include "notifications/PluginNotifications.h"
 #include "processor/VeskProcessor.h"
 #include "resources/EditorResources.h"
 #include "standalone/CorvelStandaloneFilterWindow.h"
@@ -90,12 +91,12 @@ void VeskPluginWindow::buildOptionsMenu()
     const bool notificationsOn = settings.getGlobalBool (corvel::PluginNotifications::switchKey(), true);
     optionsMenu.addItem ("Update Notifications", true, notificationsOn,
                          [this, notificationsOn] { toggleNotifications (notificationsOn); });
-    optionsMenu.addItem ("Left-Handed Mouse", true, processor->leftHandedMouse, [this] { toggleLeftHandedMouse(); });
+    optionsMenu.addItem ("Left-Handed Mouse", true, processor->editorState.leftHandedMouse, [this] { toggleLeftHandedMouse(); });
     optionsMenu.addSeparator();
 
     // Another instance (or another of the maker's products) may have changed it.
-    processor->accelerateGui = settings.getGlobalBool (corvel::accelerateGuiKey, false);
-    optionsMenu.addItem ("GUI Acceleration (OpenGL)", true, processor->accelerateGui, [this] { toggleOpenGL(); });
+    processor->editorState.accelerateGui = settings.getGlobalBool (corvel::accelerateGuiKey, false);
+    optionsMenu.addItem ("GUI Acceleration (OpenGL)", true, processor->editorState.accelerateGui, [this] { toggleOpenGL(); });
 
     juce::PopupMenu schemes;
     const int current = processor->colourSchemes.colourSchemeIndex;
@@ -114,8 +115,8 @@ void VeskPluginWindow::buildOptionsMenu()
     for (const auto& step : imageSteps)
     {
         const float value = step.value;
-        brightness.addItem (step.caption, true, processor->brightness == value, [this, value] { setBrightness (value); });
-        contrast.addItem (step.caption, true, processor->contrast == value, [this, value] { setContrast (value); });
+        brightness.addItem (step.caption, true, processor->editorState.brightness == value, [this, value] { setBrightness (value); });
+        contrast.addItem (step.caption, true, processor->editorState.contrast == value, [this, value] { setContrast (value); });
     }
     juce::PopupMenu image;
     image.addSubMenu ("Brightness", brightness);
@@ -125,7 +126,7 @@ void VeskPluginWindow::buildOptionsMenu()
     optionsMenu.addSubMenu ("Image", image);
 
     // The three ranges cover every stored scale, so exactly one item is ticked.
-    const double scale = processor->windowScale;
+    const double scale = processor->editorState.windowScale;
     juce::PopupMenu sizes;
     sizes.addItem ("75%", true, scale >= 0.5 && scale < 0.99, [this] { setWindowScale (0.75); });
     sizes.addItem ("100%", true, scale >= 0.99 && scale <= 1.01, [this] { setWindowScale (1.0); });
@@ -223,8 +224,8 @@ void VeskPluginWindow::toggleNotifications (bool shownOn)
 
 void VeskPluginWindow::toggleLeftHandedMouse()
 {
-    processor->leftHandedMouse = ! processor->leftHandedMouse;
-    const bool leftHanded = processor->leftHandedMouse;
+    processor->editorState.leftHandedMouse = ! processor->editorState.leftHandedMouse;
+    const bool leftHanded = processor->editorState.leftHandedMouse;
     storeMakerWideSwitch (settings, corvel::leftHandedMouseKey, leftHanded);
 
     for (auto* knob : knobControls)
@@ -235,31 +236,31 @@ void VeskPluginWindow::toggleLeftHandedMouse()
 
 void VeskPluginWindow::toggleOpenGL()
 {
-    processor->accelerateGui = ! processor->accelerateGui;
-    storeMakerWideSwitch (settings, corvel::accelerateGuiKey, processor->accelerateGui);
-    setOpenGLRendering (processor->accelerateGui);
+    processor->editorState.accelerateGui = ! processor->editorState.accelerateGui;
+    storeMakerWideSwitch (settings, corvel::accelerateGuiKey, processor->editorState.accelerateGui);
+    setOpenGLRendering (processor->editorState.accelerateGui);
 }
 
 // --- images and size -------------------------------------------------------------------
 
 void VeskPluginWindow::setBrightness (float value)
 {
-    processor->brightness = value;
+    processor->editorState.brightness = value;
     processor->saveGlobalSettings();
     refreshImages();
 }
 
 void VeskPluginWindow::setContrast (float value)
 {
-    processor->contrast = value;
+    processor->editorState.contrast = value;
     processor->saveGlobalSettings();
     refreshImages();
 }
 
 void VeskPluginWindow::resetImageAdjustments()
 {
-    processor->brightness = 0.0f;
-    processor->contrast = 0.0f;
+    processor->editorState.brightness = 0.0f;
+    processor->editorState.contrast = 0.0f;
     processor->saveGlobalSettings();
     // Scheme 1 until a scheme is chosen: the scheme file keeps its stored number.
     processor->colourSchemes.colourSchemeIndex = 0;
@@ -269,7 +270,7 @@ void VeskPluginWindow::resetImageAdjustments()
 
 void VeskPluginWindow::setWindowScale (double scale)
 {
-    processor->windowScale = scale;
+    processor->editorState.windowScale = scale;
     editor->setBounds (editor->getX(), editor->getY(), static_cast<int> (scale * VeskEditor::contentWidth),
                        static_cast<int> (scale * VeskEditor::contentHeight));
     processor->saveGlobalSettings();

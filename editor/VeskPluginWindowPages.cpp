@@ -15,9 +15,9 @@ void VeskPluginWindow::applyPage()
 {
     // A host state may carry any number; a page that shows nothing and lights no
     // button would leave the lower panel empty.
-    int page = processor->page;
+    int page = processor->editorState.page;
     if (page < 0 || page > 2)
-        processor->page = page = 0;
+        processor->editorState.page = page = 0;
     pageShown = page;
 
     showAll (keysPageItems, page == 0 || page == 1);
@@ -32,8 +32,8 @@ void VeskPluginWindow::applyPage()
 void VeskPluginWindow::showEnvelopePage()
 {
     // The title already reads any non-zero view as ENV2: the faders follow the same rule.
-    const int view = processor->envelopeView != 0 ? 1 : 0;
-    processor->envelopeView = view;
+    const int view = processor->editorState.envelopeView != 0 ? 1 : 0;
+    processor->editorState.envelopeView = view;
     envelopeViewShown = view;
 
     showAll (envelopeFaders[0], view == 0);

@@ -4,9 +4,12 @@
 #include "editor/VeskPluginWindow.h"
 
 #include "editor/ConfirmDialog.h"
+#include "editor/SharedData.h"
 #include "notifications/NotificationIcons.h"
+#include "notifications/PluginNotifications.h"
 #include "processor/VeskProcessor.h"
 #include "resources/EditorResources.h"
+#include "widgets/CorvelLookAndFeel.h"
 #include "widgets/DesktopLauncher.h"
 
 namespace
@@ -152,7 +155,7 @@ void VeskPluginWindow::buildTopBar()
     presetChooser.removeChangeListener (this);
     presetChooser.addChangeListener (this);
     presetChooser.setLookAndFeel (&processor->getLookAndFeel());
-    presetChooser.setCurrentPreset (processor->currentPresetPath, false, false);
+    presetChooser.setCurrentPreset (processor->editorState.currentPresetPath, false, false);
     presetChooser.setTitle ("Preset Box");
 
     const int c = presetChooser.getRight();
@@ -261,7 +264,7 @@ void VeskPluginWindow::savePresetToFile (const juce::File& chosen)
             return;
         }
         window->presetChooser.setCurrentPreset (path, false, true);
-        window->processor->currentPresetPath = path;
+        window->processor->editorState.currentPresetPath = path;
     };
 
     // The dialog asked about the name it was given, not about the one with the extension.

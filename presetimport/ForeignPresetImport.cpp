@@ -38,8 +38,7 @@ std::optional<juce::File> toFile (const fs::path& path)
 // Depth first in the order the folder lists its entries, as a recursive directory
 // iterator would, but each real folder is entered once (a link back to a parent is
 // no loop) and only regular files are handed on: a pipe or a device would block or
-// never end. Names that aren't valid UTF-8 are skipped. JUCE's own listing is not
-// used: it builds every name it meets unchecked.
+// never end. Names that aren't valid UTF-8 are skipped.
 void visitFiles (const fs::path& folder, int depth, std::set<fs::path>& entered,
                  const std::function<void (const juce::File&)>& visit)
 {

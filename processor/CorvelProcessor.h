@@ -2,11 +2,12 @@
 
 // The in-house framework's base for audio processors: the on/off switch, the MIDI
 // channel filter, the prepared rate and block size with a two-channel render buffer,
-// the preset path and lock list, the machine settings the editor reads, and its own
-// settings-file accessor. juce::AudioProcessor is a virtual base: the most derived
+// the editor's state (preset path, lock list, page, machine settings the editor reads),
+// and its own settings-file accessor. juce::AudioProcessor is a virtual base: the most derived
 // class constructs it with its own buses.
 
 #include "processor/CorvelSettings.h"
+#include "processor/EditorState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,17 +49,9 @@ public:
 
     // Written by the full push (the audio thread, or prepareToPlay), read by the audio thread.
     bool bypassed = false;
-    // The message thread and the host's state calls, never the audio thread.
-    juce::String currentPresetPath;
-    juce::StringArray parameterLockList;
-    juce::String parameterLockText;    // the lock list joined with "|"
-    // Message thread only: the settings load and the editor.
-    double windowScale = 1.0;
-    float brightness = 0.0f;
-    float contrast = 0.0f;
-    int uiRefreshIntervalMs = 55;
-    bool leftHandedMouse = false;
-    bool accelerateGui = false;
+    // Everything the editor reads and writes here besides the parameters, each field
+    // with its thread rule.
+    EditorState editorState;
     CorvelSettings settings;
     // Written by prepareToPlay, read by the audio thread.
     bool midiChannelFilterOn = false;  // true only in the standalone program

@@ -28,11 +28,11 @@ void loadGlobalSettings (CorvelProcessor& base, ProductSettingsFields& product, 
     auto& settings = base.settings;
 
     settings.loadGlobal();
-    base.leftHandedMouse = settings.getGlobalBool (leftHandedMouseKey, false);
-    base.accelerateGui = settings.getGlobalBool (accelerateGuiKey, false);
+    base.editorState.leftHandedMouse = settings.getGlobalBool (leftHandedMouseKey, false);
+    base.editorState.accelerateGui = settings.getGlobalBool (accelerateGuiKey, false);
 
     settings.loadProduct();
-    base.windowScale = limited (settings.getDouble ("WindowSize", defaultWindowScale),
+    base.editorState.windowScale = limited (settings.getDouble ("WindowSize", defaultWindowScale),
                                 minWindowScale, maxWindowScale, defaultWindowScale);
     base.setMidiChannel (settings.getInt ("MIDIchannel", defaultMidiChannel));
     product.gainBoost = settings.getInt ("GainBoost", defaultGainBoost);
@@ -44,12 +44,12 @@ void loadGlobalSettings (CorvelProcessor& base, ProductSettingsFields& product, 
     if (hooks.setVelocityToFilterEnvelope)
         hooks.setVelocityToFilterEnvelope (product.velocityToVcfEnvelope);
 
-    base.brightness = limitedImageAdjustment (settings.getDouble ("Brightness", defaultImageAdjustment));
-    base.contrast = limitedImageAdjustment (settings.getDouble ("Contrast", defaultImageAdjustment));
+    base.editorState.brightness = limitedImageAdjustment (settings.getDouble ("Brightness", defaultImageAdjustment));
+    base.editorState.contrast = limitedImageAdjustment (settings.getDouble ("Contrast", defaultImageAdjustment));
 
     // With both at 0 the images stay as the store decoded them.
-    if ((base.brightness != 0.0f || base.contrast != 0.0f) && hooks.applyBrightnessContrast)
-        hooks.applyBrightnessContrast (base.brightness, base.contrast);
+    if ((base.editorState.brightness != 0.0f || base.editorState.contrast != 0.0f) && hooks.applyBrightnessContrast)
+        hooks.applyBrightnessContrast (base.editorState.brightness, base.editorState.contrast);
 }
 
 bool saveGlobalSettings (CorvelProcessor& base, const ProductSettingsFields& product)
@@ -57,15 +57,15 @@ bool saveGlobalSettings (CorvelProcessor& base, const ProductSettingsFields& pro
     auto& settings = base.settings;
 
     settings.loadProduct();
-    settings.setDouble ("WindowSize", limited (base.windowScale, minWindowScale, maxWindowScale, defaultWindowScale));
+    settings.setDouble ("WindowSize", limited (base.editorState.windowScale, minWindowScale, maxWindowScale, defaultWindowScale));
     settings.setInt ("MIDIchannel", base.getMidiChannel());
     settings.setInt ("GainBoost", product.gainBoost);
     settings.setInt ("SoftClip", base.getSoftClip() ? 1 : 0);
     settings.setInt ("BackgroundNoise", product.getBackgroundNoise());
     settings.setInt ("LfoTriggerMomentary", product.lfoTriggerMomentary ? 1 : 0);
     settings.setInt ("VelocityToVCFEnvelope", product.velocityToVcfEnvelope ? 1 : 0);
-    settings.setDouble ("Brightness", (double) base.brightness);
-    settings.setDouble ("Contrast", (double) base.contrast);
+    settings.setDouble ("Brightness", (double) base.editorState.brightness);
+    settings.setDouble ("Contrast", (double) base.editorState.contrast);
     return settings.saveProduct();
 }
 

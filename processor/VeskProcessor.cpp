@@ -1,7 +1,5 @@
 #include "processor/VeskProcessor.h"
 
-#include "editor/VeskEditor.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,7 +10,6 @@ namespace Row = EngineRow;
 namespace
 {
 const char* const outputBusName = "Output";
-constexpr juce::uint32 comboBoxTextColour = 0xffffac5c;
 constexpr int midiLearnSaveIntervalMs = 250;
 constexpr double fallbackSampleRate = 44100.0;
 constexpr int fallbackBlockSize = 256;
@@ -58,20 +55,16 @@ constexpr int directParameters[] = {
 } // namespace
 
 //==============================================================================
-VeskProcessor::VeskProcessor()
+VeskProcessor::VeskProcessor (ProcessorUiFactory makeUi)
     : juce::AudioProcessor (BusesProperties().withOutput (outputBusName, juce::AudioChannelSet::stereo(), true)),
       CorvelProcessor(),
       requestedEffectOrder (packEffectOrder ({ 0, 1, 2, 3 })),
       midiLearn (*this, juce::File (settings.getMidiLearnFile())),
-      notifications (productDisplayName),
-      sharedData (getSharedDataHolder().getOrCreate())
+      ui (makeUi != nullptr ? makeUi() : nullptr)
 {
     colourSchemes.loadColourSchemes (true);
     setBypassed (false);
     loadGlobalSettings();
-
-    lookAndFeel = std::make_unique<CorvelLookAndFeel>();
-    lookAndFeel->setColour (juce::ComboBox::textColourId, juce::Colour (comboBoxTextColour));
 
     const ParameterChangeCallback callback = [this] (const juce::String& name, float value) {
         handleParameterChanged (name, value);
@@ -82,7 +75,8 @@ VeskProcessor::VeskProcessor()
     midiLearn.load();
 
     loadInitPreset();
-    notifications.start();
+    if (ui != nullptr)
+        ui->start();
 }
 
 VeskProcessor::~VeskProcessor()
@@ -492,7 +486,7 @@ bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessorEditor* VeskProcessor::createEditor()
 {
-    return new VeskEditor (*this);
+    return ui != nullptr ? ui->createEditor (*this) : nullptr;
 }
 
 //==============================================================================
@@ -829,7 +823,7 @@ void VeskProcessor::applySettingsXml (const juce::XmlElement* xml, bool presetMo
     {
         releaseResources();
         EffectOrder order {};
-        SettingsXml::apply (*xml, getParameters(), presetMode, parameterLockList, order);
+        SettingsXml::apply (*xml, getParameters(), presetMode, editorState.parameterLockList, order);
         setRequestedEffectOrder (order);
         echoResetRequested.store (true);
     }
@@ -839,10 +833,10 @@ void VeskProcessor::applySettingsXml (const juce::XmlElement* xml, bool presetMo
 void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto xml = createSettingsXml();
-    xml->setAttribute ("Preset", currentPresetPath);
-    xml->setAttribute ("ParameterLock", parameterLockText);
-    xml->setAttribute ("Envelope", envelopeView.load());
-    xml->setAttribute ("Page", page.load());
+    xml->setAttribute ("Preset", editorState.currentPresetPath);
+    xml->setAttribute ("ParameterLock", editorState.parameterLockText);
+    xml->setAttribute ("Envelope", editorState.envelopeView.load());
+    xml->setAttribute ("Page", editorState.page.load());
     copyXmlToBinary (*xml, destData);
 }
 
@@ -864,18 +858,18 @@ void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    currentPresetPath = xml->getStringAttribute ("Preset");
-    parameterLockList.clear();
-    parameterLockList.addTokens (xml->getStringAttribute ("ParameterLock"), "|", "");
-    parameterLockText = xml->getStringAttribute ("ParameterLock");
-    envelopeView = xml->getIntAttribute ("Envelope", 0);
-    page = xml->getIntAttribute ("Page", 0);
+    editorState.currentPresetPath = xml->getStringAttribute ("Preset");
+    editorState.parameterLockList.clear();
+    editorState.parameterLockList.addTokens (xml->getStringAttribute ("ParameterLock"), "|", "");
+    editorState.parameterLockText = xml->getStringAttribute ("ParameterLock");
+    editorState.envelopeView = xml->getIntAttribute ("Envelope", 0);
+    editorState.page = xml->getIntAttribute ("Page", 0);
     applySettingsXml (xml.get(), false);
 }
 
 void VeskProcessor::loadPresetFile (const juce::String& path)
 {
-    currentPresetPath = path;
+    editorState.currentPresetPath = path;
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
         return;
     const juce::File file (path);
@@ -949,7 +943,10 @@ void VeskProcessor::pasteSettingsFromText (const juce::String& text)
 void VeskProcessor::loadGlobalSettings()
 {
     corvel::loadGlobalSettings (*this, productSettings,
-                                { [this] (float b, float c) { sharedData->applyBrightnessContrast (b, c, nullptr); },
+                                { [this] (float b, float c) {
+                                      if (ui != nullptr)
+                                          ui->applyBrightnessContrast (b, c);
+                                  },
                                   [this] (bool on) { engine.velocityToFilterEnvelope = on; } });
 }
 
@@ -961,10 +958,4 @@ bool VeskProcessor::saveGlobalSettings()
 void VeskProcessor::timerCallback()
 {
     midiLearn.flushPendingSave();
-}
-
-//==============================================================================
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new VeskProcessor();
 }

@@ -4,7 +4,6 @@
 // the effects, the per-block audio path, host state, presets, clipboard and MIDI
 // learn. One instance per plug-in instance (or per standalone program).
 
-#include "editor/SharedData.h"
 #include "effects/BbdChorus.h"
 #include "effects/DriveEffect.h"
 #include "effects/EchoEffect.h"
@@ -12,15 +11,14 @@
 #include "effects/PinkNoiseGenerator.h"
 #include "effects/SpringReverb.h"
 #include "engine/vesk.h"
-#include "notifications/PluginNotifications.h"
 #include "processor/CorvelProcessor.h"
 #include "processor/DirectParameterQueue.h"
 #include "processor/GlobalSettings.h"
 #include "processor/MidiLearnMap.h"
+#include "processor/ProcessorUi.h"
 #include "processor/SectionColourSchemes.h"
 #include "processor/SettingsXml.h"
 #include "processor/VeskParameterLayout.h"
-#include "widgets/CorvelLookAndFeel.h"
 
 #include <array>
 #include <atomic>
@@ -31,7 +29,8 @@ class VeskProcessor : public corvel::CorvelProcessor,
                       private juce::Timer
 {
 public:
-    VeskProcessor();
+    // With no factory the processor has no editor, look-and-feel, image store or notices.
+    explicit VeskProcessor (corvel::ProcessorUiFactory makeUi = nullptr);
     ~VeskProcessor() override;
 
     // --- host answers --------------------------------------------------------------
@@ -45,7 +44,7 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return ui != nullptr; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
@@ -120,23 +119,17 @@ public:
     PhaserEffect& getPhaser() noexcept { return phaser; }
     SpringReverb& getSpringReverb() noexcept { return spring; }
     corvel::MidiLearnMap& getMidiLearn() noexcept { return midiLearn; }
+    // The editor parts; only on a processor made with them (hasEditor()).
     // The update notices this instance fetched; the editor reads copies of its items.
-    corvel::PluginNotifications& getNotifications() noexcept { return notifications; }
-    corvel::CorvelLookAndFeel& getLookAndFeel() noexcept { return *lookAndFeel; }
-    const std::shared_ptr<corvel::SharedData>& getSharedData() const noexcept { return sharedData; }
+    corvel::PluginNotifications& getNotifications() noexcept { return ui->getNotifications(); }
+    corvel::CorvelLookAndFeel& getLookAndFeel() noexcept { return ui->getLookAndFeel(); }
+    const std::shared_ptr<corvel::SharedData>& getSharedData() const noexcept { return ui->getSharedData(); }
     const LinearSmoother& getChorusCrossfade() const noexcept { return chorusCrossfade; }
 
     // Fixed sequences for every noise source of the post chain (hiss, chorus noise,
     // echo, phaser), so that two runs render the same samples. Not while rendering.
     void setNoiseSeeds (juce::int64 seed) noexcept;
 
-    // The editor's page (0 KEYS, 1, 2) and envelope view: a host may restore them from
-    // its own thread while the editor's tick reads them.
-    std::atomic<int> page { 0 };
-    std::atomic<int> envelopeView { 0 };
-    // The enables the effects master switched off, to switch back on: drive, phaser,
-    // echo, spring. Kept while the editor closes and opens; not saved.
-    std::array<bool, 4> storedEffectEnables {};
     corvel::SectionColourSchemes colourSchemes { settings };
     corvel::ProductSettingsFields productSettings;
 
@@ -198,9 +191,7 @@ private:
     corvel::EffectOrder effectOrder { 0, 1, 2, 3 }; // audio thread only: the order of the running block
 
     corvel::MidiLearnMap midiLearn;
-    corvel::PluginNotifications notifications;
-    std::unique_ptr<corvel::CorvelLookAndFeel> lookAndFeel;
-    std::shared_ptr<corvel::SharedData> sharedData;
+    std::unique_ptr<corvel::ProcessorUi> ui;
 
     // Any thread pushes direct row writes; the audio thread (or prepareToPlay) drains them.
     corvel::DirectParameterQueue directWrites;

@@ -3,7 +3,8 @@
 namespace corvel
 {
 
-CorvelStandaloneFilterApp::CorvelStandaloneFilterApp()
+CorvelStandaloneFilterApp::CorvelStandaloneFilterApp (CorvelStandalonePluginHolder::ProcessorFactory processorFactory)
+    : makeProcessor (std::move (processorFactory))
 {
     appProperties.setStorageParameters (standalonePropertiesOptions());
 }
@@ -15,7 +16,7 @@ CorvelStandaloneFilterWindow* CorvelStandaloneFilterApp::createWindow()
     return new CorvelStandaloneFilterWindow (
         getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-        appProperties.getUserSettings(), false);
+        appProperties.getUserSettings(), false, {}, nullptr, {}, makeProcessor);
 }
 
 void CorvelStandaloneFilterApp::initialise (const juce::String&)

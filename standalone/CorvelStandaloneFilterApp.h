@@ -11,7 +11,8 @@ namespace corvel
 class CorvelStandaloneFilterApp : public juce::JUCEApplication
 {
 public:
-    CorvelStandaloneFilterApp();
+    // The program's entry passes the factory of the processor it hosts.
+    explicit CorvelStandaloneFilterApp (CorvelStandalonePluginHolder::ProcessorFactory processorFactory);
     ~CorvelStandaloneFilterApp() override;
 
     const juce::String getApplicationName() override { return "TAVO"; }
@@ -25,6 +26,7 @@ public:
     virtual CorvelStandaloneFilterWindow* createWindow();
 
 private:
+    CorvelStandalonePluginHolder::ProcessorFactory makeProcessor;
     juce::ApplicationProperties appProperties;
     std::unique_ptr<CorvelStandaloneFilterWindow> mainWindow;
 };

@@ -4,9 +4,6 @@
 #include <iterator>
 #include <limits>
 
-// The plug-in factory, defined by the processor.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
-
 namespace corvel
 {
 namespace
@@ -50,12 +47,6 @@ const juce::Displays::Display* displayForWindow (const juce::Array<juce::Display
     return found;
 }
 
-CorvelStandalonePluginHolder::ProcessorFactory orDefaultFactory (CorvelStandalonePluginHolder::ProcessorFactory factory)
-{
-    if (factory)
-        return factory;
-    return [] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); };
-}
 } // namespace
 
 CorvelStandaloneFilterWindow::CorvelStandaloneFilterWindow (
@@ -77,7 +68,7 @@ CorvelStandaloneFilterWindow::CorvelStandaloneFilterWindow (
 
     pluginHolder = std::make_unique<CorvelStandalonePluginHolder> (settings, takeOwnershipOfSettings,
                                                                    preferredDefaultDeviceName, preferredSetup, channels,
-                                                                   orDefaultFactory (std::move (processorFactory)),
+                                                                   std::move (processorFactory),
                                                                    std::move (deviceTypes));
     updateContent();
     setBoundsConstrained (placeWindow (settings, getWidth(), getHeight()));

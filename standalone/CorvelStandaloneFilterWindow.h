@@ -12,11 +12,12 @@ namespace corvel
 class CorvelStandaloneFilterWindow : public juce::DocumentWindow, public juce::Button::Listener
 {
 public:
+    // processorFactory makes the instrument, at start and on every reset.
     CorvelStandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settings,
-                                  bool takeOwnershipOfSettings, const juce::String& preferredDefaultDeviceName = {},
-                                  const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetup = nullptr,
-                                  const juce::Array<CorvelStandalonePluginHolder::ChannelConfiguration>& channels = {},
-                                  CorvelStandalonePluginHolder::ProcessorFactory processorFactory = {},
+                                  bool takeOwnershipOfSettings, const juce::String& preferredDefaultDeviceName,
+                                  const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetup,
+                                  const juce::Array<CorvelStandalonePluginHolder::ChannelConfiguration>& channels,
+                                  CorvelStandalonePluginHolder::ProcessorFactory processorFactory,
                                   CorvelStandalonePluginHolder::DeviceTypeFactory deviceTypes = {});
     ~CorvelStandaloneFilterWindow() override;
 

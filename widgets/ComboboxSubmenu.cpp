@@ -2,10 +2,12 @@
 
 #include "CorvelLookAndFeel.h"
 #include "DesktopLauncher.h"
+
 #include "processor/CheckedText.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace corvel
@@ -35,9 +37,11 @@ juce::String finalPathOf (const juce::File& file)
     char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
     if (resolved == nullptr)
         return {};
-    const auto path = juce::String::fromUTF8 (resolved);
+    // A link may lead to a folder whose name isn't valid UTF-8: JUCE's String would
+    // overflow its buffer on it, and no File could name it faithfully.
+    const auto path = stringFromCheckedUtf8 (resolved, std::strlen (resolved));
     std::free (resolved);
-    return path;
+    return path.value_or (juce::String());
 }
 
 // A linked folder is listed from its final path, a plain one where it is.

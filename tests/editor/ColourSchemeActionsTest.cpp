@@ -65,7 +65,7 @@ TEST_F (ColourSchemeActions, SelectingWritesTheSchemeNumberANewInstanceStartsWit
         settle();
         EXPECT_EQ (schemes().colourSchemeIndex, index);
         EXPECT_EQ (storedIndex(), index);
-        VeskProcessor next;
+        VeskProcessor next { corvel::makeVeskProcessorUi };
         EXPECT_EQ (next.colourSchemes.colourSchemeIndex, index);
     }
 }

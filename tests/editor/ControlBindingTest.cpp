@@ -41,7 +41,7 @@ struct BindingTest : tavo::test::GuiTest
     }
     void showPage (int page)
     {
-        f.processor->page = page;
+        f.processor->editorState.page = page;
         w->applyPage();
     }
 
@@ -97,8 +97,8 @@ struct BindingTest : tavo::test::GuiTest
     }
     void waitForLockText (const juce::String& expected)
     {
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return f.processor->parameterLockText == expected; }, 2000))
-            << "lock text " << f.processor->parameterLockText << ", expected " << expected;
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return f.processor->editorState.parameterLockText == expected; }, 2000))
+            << "lock text " << f.processor->editorState.parameterLockText << ", expected " << expected;
     }
 };
 
@@ -210,7 +210,7 @@ TEST_F (BindingTest, ExternalChangesShowWithinOneTickExceptOnAHeldKnob)
     w->presetChooser.setCurrentPreset (preset.getFullPathName(), false, true);
     ASSERT_EQ (w->presetChooser.getCurrentPresetPath(), preset.getFullPathName());
     w->changeListenerCallback (&w->presetChooser);
-    EXPECT_EQ (f.processor->currentPresetPath, preset.getFullPathName());
+    EXPECT_EQ (f.processor->editorState.currentPresetPath, preset.getFullPathName());
     f.tick();
     expectShown (0.75f, true, 2, "preset");
 
@@ -228,8 +228,8 @@ TEST_F (BindingTest, ExternalChangesShowWithinOneTickExceptOnAHeldKnob)
 TEST_F (BindingTest, LockMessagesBuildTheLockList)
 {
     // Restored with the host state before the editor opens.
-    f.processor->parameterLockList = juce::StringArray { "VCF Frequency", "DCO Pulse", "LFO Wave" };
-    f.processor->parameterLockText = "VCF Frequency|DCO Pulse|LFO Wave";
+    f.processor->editorState.parameterLockList = juce::StringArray { "VCF Frequency", "DCO Pulse", "LFO Wave" };
+    f.processor->editorState.parameterLockText = "VCF Frequency|DCO Pulse|LFO Wave";
     open();
     w->timerCallback (VeskPluginWindow::lockMarksTimerId);
     EXPECT_EQ (w->buttonControls.getFirst(), &w->bypassButton) << "the top bar's switch comes first";
@@ -247,7 +247,7 @@ TEST_F (BindingTest, LockMessagesBuildTheLockList)
 
     knob (P::vcfResonance).menuItemChosen (1);
     waitForLockText (lockText ({ "VCF Resonance" }));
-    EXPECT_EQ (f.processor->parameterLockList, juce::StringArray::fromTokens (lockText ({ "VCF Resonance" }), "|", ""));
+    EXPECT_EQ (f.processor->editorState.parameterLockList, juce::StringArray::fromTokens (lockText ({ "VCF Resonance" }), "|", ""));
 
     button (P::dcoSaw).menuItemChosen (3);
     juce::StringArray all;
@@ -275,7 +275,7 @@ TEST_F (BindingTest, AHostRestoringLocksWhileTheEditorIsOpenIsNotOverwritten)
 
     // The host puts back a session whose only lock is LFO Rate.
     juce::MemoryBlock state;
-    f.processor->parameterLockText = "LFO Rate";
+    f.processor->editorState.parameterLockText = "LFO Rate";
     f.processor->getStateInformation (state);
     f.processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     f.tick();
@@ -293,7 +293,7 @@ TEST_F (BindingTest, APastedOrRestoredEffectOrderReachesTheOpenStripAndAClickKee
     };
     // A state whose order is the given one, as the host keeps it and as "Copy Preset" writes it.
     const auto stateWithOrder = [] (const corvel::EffectOrder& order) {
-        VeskProcessor other;
+        VeskProcessor other { corvel::makeVeskProcessorUi };
         other.setRequestedEffectOrder (order);
         juce::MemoryBlock state;
         other.getStateInformation (state);
@@ -460,5 +460,5 @@ TEST_F (BindingTest, AgeSetsTheTextureAndTheFxMasterFollowsTheEnables)
     f.parameter (P::springEnable).setValueNotifyingHost (1.0f);
     f.tick();
     EXPECT_TRUE (w->fxMaster.getToggleState()) << "switching an effect on in its panel lights the master";
-    EXPECT_FALSE (f.processor->storedEffectEnables[3]) << "without storing anything";
+    EXPECT_FALSE (f.processor->editorState.storedEffectEnables[3]) << "without storing anything";
 }

@@ -4,15 +4,19 @@
 // tavo::test::GuiTest, whose GUI state outlives both.
 
 #include "GuiTestSupport.h"
+#include "editor/SharedData.h"
 #include "editor/VeskEditor.h"
 #include "editor/VeskPluginWindow.h"
+#include "editor/VeskProcessorUi.h"
+#include "notifications/PluginNotifications.h"
 #include "processor/VeskProcessor.h"
+#include "widgets/CorvelLookAndFeel.h"
 
 #include <memory>
 
 struct EditorFixture
 {
-    std::unique_ptr<VeskProcessor> processor = std::make_unique<VeskProcessor>();
+    std::unique_ptr<VeskProcessor> processor = std::make_unique<VeskProcessor> (corvel::makeVeskProcessorUi);
     std::unique_ptr<VeskEditor> editor;
 
     VeskEditor& open()

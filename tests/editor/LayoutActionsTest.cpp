@@ -102,7 +102,7 @@ TEST_F (ActionsTest, TheEffectsMasterStoresAndRestoresTheEnables)
                 on[i] = enable (i).getValue() >= 0.5f;
             EXPECT_EQ (window.fxMaster.getToggleState(), step.masterOn) << what;
             EXPECT_EQ (describe (on), describe (step.enables)) << what;
-            EXPECT_EQ (describe (fresh.processor->storedEffectEnables), describe (step.stored)) << what;
+            EXPECT_EQ (describe (fresh.processor->editorState.storedEffectEnables), describe (step.stored)) << what;
             window.timerCallback (VeskPluginWindow::refreshTimerId);
             EXPECT_EQ (window.fxMaster.getToggleState(), step.masterOn) << what << ", after a tick";
         }
@@ -196,22 +196,22 @@ TEST_F (ActionsTest, SelectingCaptionsAndSymbolsWriteTheirPosition)
 
 TEST_F (ActionsTest, EnvelopeSelectorAndPageButtons)
 {
-    f.processor->envelopeView = 0;
+    f.processor->editorState.envelopeView = 0;
     open();
     auto& title = w->sectionFrames[VeskPluginWindow::envelopeFrameIndex];
     const auto press = [&] { w->envelopeTriangle.mouseDown (mouseEventFor (w->envelopeTriangle)); };
     press();
-    EXPECT_EQ (f.processor->envelopeView, 1);
+    EXPECT_EQ (f.processor->editorState.envelopeView, 1);
     EXPECT_EQ (title.getTitle(), "ENVELOPE 2");
     press();
-    EXPECT_EQ (f.processor->envelopeView, 0);
+    EXPECT_EQ (f.processor->editorState.envelopeView, 0);
     EXPECT_EQ (title.getTitle(), "ENVELOPE 1");
     EXPECT_TRUE (w->envelopeFaders[0].getFirst()->isVisible());
 
     for (int page : { 1, 2, 2, 0 })
     {
         click (w->pageSwitches[static_cast<size_t> (page)]);
-        EXPECT_EQ (f.processor->page, page);
+        EXPECT_EQ (f.processor->editorState.page, page);
         for (int b = 0; b < 3; ++b)
             EXPECT_EQ (w->pageSwitches[static_cast<size_t> (b)].getToggleState(), b == page) << "page " << page << ", button " << b;
     }
@@ -243,7 +243,7 @@ TEST_F (ActionsTest, TwoEditorsRefreshingImagesAtOnceBothFinish)
     EditorFixture other;
     open();
     other.open();
-    f.processor->brightness = other.processor->brightness = 0.1f;
+    f.processor->editorState.brightness = other.processor->editorState.brightness = 0.1f;
     w->refreshImages();
     other.window().refreshImages();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ! w->isRefreshingImages() && ! other.window().isRefreshingImages(); },

@@ -107,7 +107,7 @@ TEST_F (LowerPanel, EachPageShowsItsOwnItemsAndOnePageButtonIsOn)
 
     for (int page : { 0, 1, 2 })
     {
-        processor.page = page;
+        processor.editorState.page = page;
         window.applyPage();
         for (const auto& s : samples)
             EXPECT_EQ (s.component->isVisible(), page == 0 ? s.keys : page == 1 ? s.extra : s.fx)
@@ -226,7 +226,7 @@ TEST_F (LowerPanel, TheEffectsMasterStartsOnWhenAnyEffectIsOn)
 TEST_F (LowerPanel, LampsFollowTheLowerControlsAndThePage)
 {
     EditorFixture f;
-    f.processor->page = 1;
+    f.processor->editorState.page = 1;
     f.open();
     auto& window = f.window();
     const juce::Colour lit (SwitchLamps::litArgb), unlit (SwitchLamps::unlitArgb);
@@ -265,7 +265,7 @@ TEST_F (LowerPanel, LampsFollowTheLowerControlsAndThePage)
     EXPECT_EQ (caption ("KEYS"), unlit);
     for (int p : { P::driveEnable, P::phaserEnable, P::echoEnable, P::springEnable })
         f.processor->getParameterMember (p)->setValueNotifyingHost (p == P::echoEnable ? 1.0f : 0.0f);
-    f.processor->page = 2;
+    f.processor->editorState.page = 2;
     window.applyPage();
     // The master follows the enables on one tick, its lamp on the next.
     window.timerCallback (VeskPluginWindow::refreshTimerId);
@@ -307,8 +307,8 @@ TEST_F (LowerPanel, ScreenshotsOfThePagesAndTheSecondEnvelope)
     for (const auto& shot : { Shot { 0, 0, "lower-panel-keys" }, Shot { 1, 0, "lower-panel-extra" },
                               Shot { 2, 0, "lower-panel-fx" }, Shot { 0, 1, "envelope-2" } })
     {
-        f.processor->page = shot.page;
-        f.processor->envelopeView = shot.view;
+        f.processor->editorState.page = shot.page;
+        f.processor->editorState.envelopeView = shot.view;
         window.applyPage();
         window.showEnvelopePage();
         window.routingWindow.finishAnimations();

@@ -66,12 +66,12 @@ TEST_F (MainArea, EnvelopeViewRetitlesTheFrameTurnsTheTriangleAndForcesTheLamps)
     auto& window = f.window();
     juce::Label attackZero;
     float shown = -1.0f;
-    window.switchLamps.add (SwitchLamps::Kind::graded, [&] { return shown = f.processor->envelopeView != 0 ? 1.0f : 0.0f; },
+    window.switchLamps.add (SwitchLamps::Kind::graded, [&] { return shown = f.processor->editorState.envelopeView != 0 ? 1.0f : 0.0f; },
                             { &attackZero });
     for (const int view : { 1, 0, 1 })
     {
         attackZero.setColour (juce::Label::textColourId, juce::Colours::red);
-        f.processor->envelopeView = view;
+        f.processor->editorState.envelopeView = view;
         window.showEnvelopePage();
         EXPECT_EQ (window.sectionFrames[VeskPluginWindow::envelopeFrameIndex].getTitle(), VeskPluginWindow::envelopeTitle (view));
         EXPECT_EQ (window.envelopeTriangle.isPointingUp(), view != 0);
@@ -371,8 +371,8 @@ TEST_F (MainArea, APointOnEachControlReachesItThroughCaptionsAndScales)
 TEST_F (MainArea, ControlsAreConfiguredByTheirTables)
 {
     LaidOut l ([] (VeskProcessor& p) {
-        p.parameterLockList = juce::StringArray { "VCF Frequency", "DCO Pulse", "Glide" };
-        p.leftHandedMouse = true;
+        p.editorState.parameterLockList = juce::StringArray { "VCF Frequency", "DCO Pulse", "Glide" };
+        p.editorState.leftHandedMouse = true;
     });
     auto& w = *l.window;
 
@@ -410,7 +410,7 @@ TEST_F (MainArea, ControlsAreConfiguredByTheirTables)
         EXPECT_TRUE (box->learnEnabled);
 
     // The list survives a rebuild, and a name taken off it unlocks its control.
-    l.f.processor->parameterLockList.removeString ("Glide");
+    l.f.processor->editorState.parameterLockList.removeString ("Glide");
     w.rebuildPanels();
     EXPECT_TRUE (find (w.knobControls, "VCF Frequency")->locked);
     EXPECT_FALSE (find (w.knobControls, "Glide")->locked);
@@ -489,14 +489,14 @@ TEST_F (MainArea, LampsFollowTheirControls)
     // The envelope's scales follow the envelope shown, through the forced update of the view switch.
     setParameter (p, "ENV1 Attack", 0.0f);
     setParameter (p, "ENV2 Attack", 1.0f);
-    p.envelopeView = 0;
+    p.editorState.envelopeView = 0;
     w.showEnvelopePage();
     EXPECT_EQ (textColour (labelAt (w, "0", 360, 392)), lit);
-    p.envelopeView = 1;
+    p.editorState.envelopeView = 1;
     w.showEnvelopePage();
     EXPECT_EQ (textColour (labelAt (w, "0", 360, 392)), unlit);
     EXPECT_EQ (textColour (labelAt (w, "10", 360, 303)), lit);
-    p.envelopeView = 0;
+    p.editorState.envelopeView = 0;
     w.showEnvelopePage();
 }
 
@@ -524,7 +524,7 @@ TEST_F (MainArea, EveryTwoPositionLeverPointsAtItsLitCaption)
             for (const float value : { 0.0f, 1.0f })
             {
                 SCOPED_TRACE (juce::String (c.parameter) + " at " + juce::String (value) + ", scale " + juce::String (scale));
-                p.page = c.page;
+                p.editorState.page = c.page;
                 w.applyPage();
                 setParameter (p, c.parameter, value);
                 l.f.tick();
@@ -563,7 +563,7 @@ TEST_F (MainArea, EveryTwoPositionLeverPointsAtItsLitCaption)
                 const auto distance = [handle] (juce::Rectangle<int> r) { return std::abs (r.toFloat().getCentreY() - handle); };
                 EXPECT_EQ (distance (topArea) < distance (bottomArea), topLit);
             }
-    p.page = 0;
+    p.editorState.page = 0;
     w.applyPage();
 }
 
@@ -639,7 +639,7 @@ TEST_F (MainArea, CaptionsOverLampButtonsAndPageKeysClearTheirLamps)
         // Each page key lit once and dark twice.
         for (const int page : { 0, 1, 2 })
         {
-            p.page = page;
+            p.editorState.page = page;
             w.applyPage();
             for (size_t key = 0; key < 3; ++key)
             {
@@ -649,7 +649,7 @@ TEST_F (MainArea, CaptionsOverLampButtonsAndPageKeysClearTheirLamps)
             }
         }
     }
-    p.page = 0;
+    p.editorState.page = 0;
     w.applyPage();
 }
 

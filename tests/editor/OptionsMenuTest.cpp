@@ -210,8 +210,8 @@ TEST_F (OptionsMenu, TicksFollowTheStoredValuesAndOddValuesTickNothing)
     for (const auto& c : { ImageCase { -0.3f, { "-30%" } }, ImageCase { 0.05f, { "+5%" } }, ImageCase { 0.3f, { "+30%" } },
                            ImageCase { 0.42f, {} }, ImageCase { 0.0500001f, {} } })
     {
-        processor().brightness = c.value;
-        processor().contrast = -c.value;
+        processor().editorState.brightness = c.value;
+        processor().editorState.contrast = -c.value;
         const auto& menu = build();
         EXPECT_EQ (tickedIn (menu, { "Image", "Brightness" }), c.ticked) << "brightness " << c.value;
         EXPECT_EQ (tickedIn (menu, { "Image", "Contrast" }).size(), c.ticked.size()) << "contrast " << -c.value;
@@ -222,7 +222,7 @@ TEST_F (OptionsMenu, TicksFollowTheStoredValuesAndOddValuesTickNothing)
                            ScaleCase { 0.99, "100%" }, ScaleCase { 1.01, "100%" }, ScaleCase { 1.011, "125%" },
                            ScaleCase { 2.0, "125%" } })
     {
-        processor().windowScale = c.scale;
+        processor().editorState.windowScale = c.scale;
         EXPECT_EQ (tickedIn (build(), { "Window Size" }), juce::StringArray (c.ticked)) << "scale " << c.scale;
     }
 
@@ -291,7 +291,7 @@ TEST_F (OptionsMenu, ProductSettingsAreStoredWithTheirEffect)
     EXPECT_EQ (tickedIn (menu, { "Global Settings", "Background Noise" }), juce::StringArray ("Level 6"));
 
     // A new instance starts with what was stored.
-    VeskProcessor next;
+    VeskProcessor next { corvel::makeVeskProcessorUi };
     EXPECT_EQ (next.productSettings.getBackgroundNoise(), 6);
     EXPECT_TRUE (next.productSettings.velocityToVcfEnvelope);
     EXPECT_TRUE (next.getSoftClip());
@@ -338,9 +338,9 @@ TEST_F (OptionsMenu, MakerWideSwitchesUseTheKeysTheyAreReadBackFrom)
 
     {
         // Read back by a new instance (another plug-in, or the next start).
-        VeskProcessor next;
-        EXPECT_TRUE (next.leftHandedMouse);
-        EXPECT_TRUE (next.accelerateGui);
+        VeskProcessor next { corvel::makeVeskProcessorUi };
+        EXPECT_TRUE (next.editorState.leftHandedMouse);
+        EXPECT_TRUE (next.editorState.accelerateGui);
     }
 
     // Another instance switching acceleration off shows at the next opening.
@@ -349,7 +349,7 @@ TEST_F (OptionsMenu, MakerWideSwitchesUseTheKeysTheyAreReadBackFrom)
     other.setGlobalInt ("VL-AccelerateGUI", 0);
     ASSERT_TRUE (other.saveGlobal());
     EXPECT_FALSE (findItem (build(), { "GUI Acceleration (OpenGL)" })->isTicked);
-    EXPECT_FALSE (processor().accelerateGui);
+    EXPECT_FALSE (processor().editorState.accelerateGui);
     choose ({ "GUI Acceleration (OpenGL)" });
     EXPECT_EQ (makerWideValue ("VL-AccelerateGUI"), "1");
     choose ({ "GUI Acceleration (OpenGL)" });
@@ -367,8 +367,8 @@ TEST_F (OptionsMenu, ImageAdjustmentsAndTheirReset)
 {
     choose ({ "Image", "Brightness", "+10%" });
     choose ({ "Image", "Contrast", "-25%" });
-    EXPECT_EQ (processor().brightness, 0.1f);
-    EXPECT_EQ (processor().contrast, -0.25f);
+    EXPECT_EQ (processor().editorState.brightness, 0.1f);
+    EXPECT_EQ (processor().editorState.contrast, -0.25f);
     EXPECT_EQ ((float) productValue ("Brightness").getDoubleValue(), 0.1f);
     EXPECT_EQ ((float) productValue ("Contrast").getDoubleValue(), -0.25f);
     EXPECT_EQ (tickedIn (build(), { "Image", "Brightness" }), juce::StringArray ("+10%"));
@@ -398,7 +398,7 @@ TEST_F (OptionsMenu, WindowSizesResizeTheEditorInPlace)
     {
         choose ({ "Window Size", c.item });
         EXPECT_EQ (f.editor->getBounds(), juce::Rectangle<int> (30, 40, c.width, c.height)) << c.item;
-        EXPECT_EQ (processor().windowScale, c.scale) << c.item;
+        EXPECT_EQ (processor().editorState.windowScale, c.scale) << c.item;
         EXPECT_EQ (productValue ("WindowSize").getDoubleValue(), c.scale) << c.item;
         EXPECT_EQ (window().getTransform().mat00, (float) c.width / 1200.0f) << c.item;
         EXPECT_EQ (window().getWidth(), 1200) << c.item;
@@ -486,7 +486,8 @@ TEST_F (OptionsMenu, AudioSettingsItemOpensTheProgramWindowsDialog)
 
     juce::PropertySet programSettings;
     corvel::CorvelStandaloneFilterWindow program (
-        "TAVO", juce::Colours::black, &programSettings, false, {}, nullptr, {}, {},
+        "TAVO", juce::Colours::black, &programSettings, false, {}, nullptr, {},
+        [] { return std::make_unique<VeskProcessor> (corvel::makeVeskProcessorUi); },
         [] (juce::OwnedArray<juce::AudioIODeviceType>&) {});
     auto* editor = dynamic_cast<VeskEditor*> (program.getPluginHolder()->getProcessor()->getActiveEditor());
     ASSERT_NE (editor, nullptr);

@@ -216,7 +216,7 @@ TEST_F (Randomizer, LockedControlsKeepTheirValues)
     // Everything locked: a click changes nothing at all, once what the last clicks
     // started has settled. That takes refresh ticks: the arpeggiator switches follow
     // their parameters only at a tick, and a tick gives every knob its parameter's value.
-    tavo::test::runMessageLoopFor (4 * f.processor->uiRefreshIntervalMs);
+    tavo::test::runMessageLoopFor (4 * f.processor->editorState.uiRefreshIntervalMs);
     for (auto* knob : w.knobControls)
         knob->setParameterLocked (true);
     for (auto* button : w.buttonControls)

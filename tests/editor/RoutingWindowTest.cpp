@@ -7,6 +7,7 @@
 #include "editor/RoutingWindow.h"
 #include "editor/SharedData.h"
 #include "processor/VeskParameterLayout.h"
+#include "editor/VeskProcessorUi.h"
 #include "processor/VeskProcessor.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ juce::String describe (const EffectOrder& order)
 
 struct Strip : tavo::test::GuiTest
 {
-    std::unique_ptr<VeskProcessor> processor = std::make_unique<VeskProcessor>();
+    std::unique_ptr<VeskProcessor> processor = std::make_unique<VeskProcessor> (corvel::makeVeskProcessorUi);
     std::unique_ptr<RoutingWindow> strip;
 
     void build (const EffectOrder& order = { 0, 1, 2, 3 })

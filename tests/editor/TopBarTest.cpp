@@ -175,7 +175,7 @@ TEST_F (TopBar, ButtonPicturesHaveTheirPixelSizesAndTheOnPictureIsLighter)
 
 TEST_F (TopBar, ScreenshotShowsEveryButtonOnItsFrame)
 {
-    f.processor->currentPresetPath = writePreset ("Warm Pad.vlp").getFullPathName();
+    f.processor->editorState.currentPresetPath = writePreset ("Warm Pad.vlp").getFullPathName();
     auto& w = open();
     EXPECT_EQ (w.presetChooser.getNameLabel().getText(), "Warm Pad");
     const auto image = tavo::test::snapshot (w).getClippedImage ({ 0, 0, 1200, VeskPluginWindow::topBarHeight });
@@ -243,7 +243,7 @@ TEST_F (TopBar, PreviousAndNextWrapAndTheFirstRunFindsTheCurrentPreset)
     const auto bass = writePreset ("Bass.vlp");
     writePreset ("Init.vlp");
     writePreset ("Keys/Organ.vlp");
-    f.processor->currentPresetPath = bass.getFullPathName();
+    f.processor->editorState.currentPresetPath = bass.getFullPathName();
 
     auto& w = open();
     auto& chooser = w.presetChooser;
@@ -262,7 +262,7 @@ TEST_F (TopBar, PreviousAndNextWrapAndTheFirstRunFindsTheCurrentPreset)
         EXPECT_EQ (chooser.getCurrentIndex(), step.index) << step.button->getTitle();
         EXPECT_EQ (chooser.getNameLabel().getText(), corvel::ComboboxSubmenu::displayNameOf (paths[step.index - 1]));
         // The window loads what the chooser announces.
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return f.processor->currentPresetPath == paths[step.index - 1]; }, 2000))
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return f.processor->editorState.currentPresetPath == paths[step.index - 1]; }, 2000))
             << step.index;
     }
 
@@ -272,10 +272,10 @@ TEST_F (TopBar, PreviousAndNextWrapAndTheFirstRunFindsTheCurrentPreset)
     const float cutoff = f.parameter (VeskParam::vcfFrequency).getValue();
     for (auto* button : { &w.previousButton, &w.nextButton })
     {
-        f.processor->currentPresetPath = bass.getFullPathName();
+        f.processor->editorState.currentPresetPath = bass.getFullPathName();
         click (*button);
         EXPECT_EQ (chooser.getNameLabel().getText(), "") << button->getTitle();
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return f.processor->currentPresetPath.isEmpty(); }, 2000))
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return f.processor->editorState.currentPresetPath.isEmpty(); }, 2000))
             << button->getTitle() << ": no preset is current";
         EXPECT_EQ (f.parameter (VeskParam::vcfFrequency).getValue(), cutoff) << button->getTitle();
     }
@@ -303,7 +303,7 @@ TEST_F (TopBar, SaveDialogStartsAtTheCurrentPresetOrInThePresetsFolder)
 TEST_F (TopBar, SavingWritesListsAndMakesCurrentOrWarnsAndKeepsTheCurrentPreset)
 {
     const auto before = writePreset ("Before.vlp");
-    f.processor->currentPresetPath = before.getFullPathName();
+    f.processor->editorState.currentPresetPath = before.getFullPathName();
     auto& w = open();
     juce::Array<juce::File> answerWith;
     w.fileChooser.setLauncher ([&] (const corvel::FileChooserRequest&, auto reply) { reply (answerWith); });
@@ -337,7 +337,7 @@ TEST_F (TopBar, SavingWritesListsAndMakesCurrentOrWarnsAndKeepsTheCurrentPreset)
         {
             EXPECT_EQ (presets.findChildFiles (juce::File::findFiles, true).size(), filesBefore);
             EXPECT_EQ (w.presetChooser.getCurrentPresetPath(), currentBefore);
-            EXPECT_EQ (f.processor->currentPresetPath, currentBefore);
+            EXPECT_EQ (f.processor->editorState.currentPresetPath, currentBefore);
             if (c.chosen != nullptr)
             {
                 auto* warning = findAlert ("Error whilst saving");
@@ -352,7 +352,7 @@ TEST_F (TopBar, SavingWritesListsAndMakesCurrentOrWarnsAndKeepsTheCurrentPreset)
         EXPECT_EQ (w.presetChooser.getCurrentPresetPath(), file.getFullPathName());
         EXPECT_TRUE (w.presetChooser.getPresetPaths().contains (file.getFullPathName()));
         EXPECT_EQ (w.presetChooser.getNameLabel().getText(), corvel::ComboboxSubmenu::displayNameOf (file.getFullPathName()));
-        EXPECT_EQ (f.processor->currentPresetPath, file.getFullPathName());
+        EXPECT_EQ (f.processor->editorState.currentPresetPath, file.getFullPathName());
     }
 }
 
@@ -381,7 +381,7 @@ TEST_F (TopBar, DeleteAsksByNameAndOnOkRemovesThePresetFromDiskAndMenu)
 {
     const auto bass = writePreset ("Bass.vlp");
     const auto lead = writePreset ("Lead.vlp");
-    f.processor->currentPresetPath = bass.getFullPathName();
+    f.processor->editorState.currentPresetPath = bass.getFullPathName();
     auto& w = open();
 
     for (const int result : { 0, 1 })
@@ -397,7 +397,7 @@ TEST_F (TopBar, DeleteAsksByNameAndOnOkRemovesThePresetFromDiskAndMenu)
     // Rebuilt at once: nothing is current, and the next step starts at the first preset.
     EXPECT_EQ (w.presetChooser.getCurrentIndex(), 0);
     EXPECT_TRUE (lead.existsAsFile());
-    EXPECT_EQ (f.processor->currentPresetPath, bass.getFullPathName()) << "the processor is not touched";
+    EXPECT_EQ (f.processor->editorState.currentPresetPath, bass.getFullPathName()) << "the processor is not touched";
     click (w.nextButton);
     EXPECT_EQ (w.presetChooser.getCurrentPresetPath(), lead.getFullPathName());
 }
@@ -489,7 +489,7 @@ TEST_F (TopBar, TheOnOffSwitchIsNeverLockedAndAsksForAllNotesOff)
 TEST_F (TopBar, TheBellShowsOnWhileTheNoticesAreOpen)
 {
     auto& w = open();
-    const auto tick = [this] { runMessageLoopFor (3 * f.processor->uiRefreshIntervalMs); };
+    const auto tick = [this] { runMessageLoopFor (3 * f.processor->editorState.uiRefreshIntervalMs); };
     click (w.notificationsButton);
     ASSERT_TRUE (w.notificationWindow.isVisible());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return w.notificationWindow.getAlpha() == 1.0f; }, 2000));

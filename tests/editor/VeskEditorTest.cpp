@@ -54,13 +54,13 @@ TEST_F (EditorScale, StoredWindowSizeGivesTheOpeningSize)
     for (const auto& c : cases)
     {
         EditorFixture f;
-        f.processor->windowScale = c.windowSize;
+        f.processor->editorState.windowScale = c.windowSize;
         auto& editor = f.open();
         const auto what = juce::String (c.windowSize);
         EXPECT_EQ (editor.getWidth(), c.width) << what;
         EXPECT_EQ (editor.getHeight(), c.height) << what;
         expectContentAtScale (editor, c.windowSize, what.toRawUTF8());
-        EXPECT_DOUBLE_EQ (f.processor->windowScale, c.windowSize) << what;
+        EXPECT_DOUBLE_EQ (f.processor->editorState.windowScale, c.windowSize) << what;
         EXPECT_TRUE (editor.isResizable());
         EXPECT_NE (editor.getCornerResizer(), nullptr);
     }
@@ -84,8 +84,8 @@ TEST_F (EditorScale, HostRequestsAreConstrainedAndSetTheScale)
         editor.setBoundsConstrained (c.request);
         EXPECT_EQ (editor.getWidth(), c.width) << c.what;
         EXPECT_EQ (editor.getHeight(), c.height) << c.what;
-        EXPECT_NEAR (f.processor->windowScale, c.scale, 1e-9) << c.what;
-        expectContentAtScale (editor, f.processor->windowScale, c.what);
+        EXPECT_NEAR (f.processor->editorState.windowScale, c.scale, 1e-9) << c.what;
+        expectContentAtScale (editor, f.processor->editorState.windowScale, c.what);
     }
 
     // An off-aspect request keeps the aspect ratio.
@@ -97,16 +97,16 @@ TEST_F (EditorScale, HostRequestsAreConstrainedAndSetTheScale)
     editor.setScaleFactor (2.0f);
     EXPECT_EQ (editor.getWidth(), 1200);
     EXPECT_EQ (editor.getHeight(), 625);
-    EXPECT_DOUBLE_EQ (f.processor->windowScale, 1.0);
+    EXPECT_DOUBLE_EQ (f.processor->editorState.windowScale, 1.0);
     expectContentAtScale (editor, 1.0, "host scale 2");
 }
 
 TEST_F (EditorScale, ScaleIsSavedAboutOneAndAHalfSecondsAfterOpening)
 {
     EditorFixture f;
-    f.processor->windowScale = 0.75;
+    f.processor->editorState.windowScale = 0.75;
     f.processor->saveGlobalSettings();
-    f.processor->windowScale = 1.25;
+    f.processor->editorState.windowScale = 1.25;
     const auto before = productSettingsFile (*f.processor).loadFileAsString();
 
     f.open();
@@ -137,7 +137,7 @@ TEST_F (EditorScale, OpeningAndClosingWithinASecondWritesNothing)
 TEST_F (EditorScale, DoubleClickOnTheCornerResetsToFullSizeAndSavesIt)
 {
     EditorFixture f;
-    f.processor->windowScale = 0.75;
+    f.processor->editorState.windowScale = 0.75;
     auto& editor = f.open();
     auto* corner = editor.getCornerResizer();
     ASSERT_NE (corner, nullptr);
@@ -151,7 +151,7 @@ TEST_F (EditorScale, DoubleClickOnTheCornerResetsToFullSizeAndSavesIt)
     editor.mouseDown (clickOn (*corner, 2));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return editor.getWidth() == 1200; }, 1000));
     EXPECT_EQ (editor.getHeight(), 625);
-    EXPECT_DOUBLE_EQ (f.processor->windowScale, 1.0);
+    EXPECT_DOUBLE_EQ (f.processor->editorState.windowScale, 1.0);
     expectContentAtScale (editor, 1.0, "after the reset");
     EXPECT_DOUBLE_EQ (storedWindowSize (*f.processor), 1.0) << "saved with the reset";
 }

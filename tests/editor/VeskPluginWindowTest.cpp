@@ -73,10 +73,10 @@ TEST_F (PluginWindow, PageFieldChoosesWhatTheLowerPanelShows)
     PageStandIns items (window);
     for (const auto& c : cases)
     {
-        f.processor->page = c.page;
+        f.processor->editorState.page = c.page;
         window.applyPage();
         const auto what = "page " + std::to_string (c.page);
-        EXPECT_EQ (f.processor->page, c.shownAs) << what << ": written back";
+        EXPECT_EQ (f.processor->editorState.page, c.shownAs) << what << ": written back";
         EXPECT_EQ (items.keysAndExtra.isVisible(), c.keysAndExtra) << what;
         EXPECT_EQ (items.keyboard.isVisible(), c.keyboard) << what;
         EXPECT_EQ (items.extra.isVisible(), c.extra) << what;
@@ -100,10 +100,10 @@ TEST_F (PluginWindow, EnvelopeViewChoosesTheFadersAndTheTitle)
     PageStandIns items (window);
     for (const auto& c : cases)
     {
-        f.processor->envelopeView = c.view;
+        f.processor->editorState.envelopeView = c.view;
         window.showEnvelopePage();
         const auto what = "view " + std::to_string (c.view);
-        EXPECT_EQ (f.processor->envelopeView, c.shownAs) << what << ": written back";
+        EXPECT_EQ (f.processor->editorState.envelopeView, c.shownAs) << what << ": written back";
         EXPECT_EQ (items.faders[0].isVisible(), c.shownAs == 0) << what;
         EXPECT_EQ (items.faders[1].isVisible(), c.shownAs == 1) << what;
         EXPECT_EQ (VeskPluginWindow::envelopeTitle (c.view), c.title) << what;
@@ -113,11 +113,11 @@ TEST_F (PluginWindow, EnvelopeViewChoosesTheFadersAndTheTitle)
 TEST_F (PluginWindow, HostStateWithStrayPageAndViewOpensOnKeysAndEnv2)
 {
     EditorFixture f;
-    f.processor->page = 7;
-    f.processor->envelopeView = -3;
+    f.processor->editorState.page = 7;
+    f.processor->editorState.envelopeView = -3;
     f.open();
-    EXPECT_EQ (f.processor->page, 0);
-    EXPECT_EQ (f.processor->envelopeView, 1);
+    EXPECT_EQ (f.processor->editorState.page, 0);
+    EXPECT_EQ (f.processor->editorState.envelopeView, 1);
 }
 
 TEST_F (PluginWindow, AHostRestoreWithTheEditorOpenShowsItsPageAndEnvelopeView)
@@ -129,9 +129,9 @@ TEST_F (PluginWindow, AHostRestoreWithTheEditorOpenShowsItsPageAndEnvelopeView)
     auto& window = f.window();
     for (const auto& c : cases)
     {
-        VeskProcessor other;
-        other.page = c.page;
-        other.envelopeView = c.view;
+        VeskProcessor other { corvel::makeVeskProcessorUi };
+        other.editorState.page = c.page;
+        other.editorState.envelopeView = c.view;
         juce::MemoryBlock state;
         other.getStateInformation (state);
         f.processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
@@ -182,7 +182,7 @@ TEST_F (PluginWindow, ImageRefreshShowsTheOverlayUntilTheStoreIsDone)
     f.open();
     auto& window = f.window();
     EXPECT_FALSE (window.isRefreshingImages());
-    f.processor->brightness = 0.2f;
+    f.processor->editorState.brightness = 0.2f;
     window.refreshImages();
     EXPECT_TRUE (window.isRefreshingImages());
     EXPECT_EQ (window.loadingOverlay.getTimerInterval(), 350);

@@ -1,5 +1,6 @@
 // labels: threads
 #include "notifications/PluginNotifications.h"
+#include "editor/VeskProcessorUi.h"
 #include "processor/VeskProcessor.h"
 
 #include "LoopbackHttpServer.h"
@@ -282,7 +283,7 @@ TEST_F (NotificationsFixture, DestroyingAProcessorDoesNotWaitForAServerThatNever
     LoopbackHttpServer server ({ ScriptedReply::of (Kind::holdOpen) });
     configure (server.getServiceAddress());
 
-    auto processor = std::make_unique<VeskProcessor>();
+    auto processor = std::make_unique<VeskProcessor> (corvel::makeVeskProcessorUi);
     ASSERT_TRUE (server.requestArrived.wait (20000));
     EXPECT_TRUE (processor->getNotifications().isThreadRunning());
     EXPECT_EQ (server.getRequests()[0].path, "/pn/TAVO.vln") << "the processor asks for its product";

@@ -103,8 +103,8 @@ TEST (CorvelProcessor, StartsWithTheBaseValuesAndHandsOverRequests)
     EXPECT_EQ (processor.getMidiChannel(), -1);
     EXPECT_DOUBLE_EQ (processor.sampleRate, 44100.0);
     EXPECT_EQ (processor.blockSize, 256);
-    EXPECT_EQ (processor.uiRefreshIntervalMs, 55);
-    EXPECT_DOUBLE_EQ (processor.windowScale, 1.0);
+    EXPECT_EQ (processor.editorState.uiRefreshIntervalMs, 55);
+    EXPECT_DOUBLE_EQ (processor.editorState.windowScale, 1.0);
 
     processor.setBypassed (true);
     EXPECT_TRUE (processor.bypassed);

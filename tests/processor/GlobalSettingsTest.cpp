@@ -51,11 +51,11 @@ struct GlobalSettingsFixture : ::testing::Test
 
 TEST_F (GlobalSettingsFixture, NoFilesGiveTheDefaultsAndLeaveTheImagesAlone)
 {
-    processor.windowScale = 1.7;
+    processor.editorState.windowScale = 1.7;
     product.setBackgroundNoise (6);
     load();
 
-    EXPECT_DOUBLE_EQ (processor.windowScale, 1.0);
+    EXPECT_DOUBLE_EQ (processor.editorState.windowScale, 1.0);
     EXPECT_EQ (processor.getMidiChannel(), -1);
     EXPECT_EQ (product.gainBoost, 0);
     EXPECT_FALSE (processor.getSoftClip()) << "the file's default replaces the base's initial on";
@@ -63,10 +63,10 @@ TEST_F (GlobalSettingsFixture, NoFilesGiveTheDefaultsAndLeaveTheImagesAlone)
     EXPECT_FALSE (product.lfoTriggerMomentary);
     EXPECT_FALSE (product.velocityToVcfEnvelope);
     EXPECT_EQ (engineVelocityToFilter, std::optional<bool> (false));
-    EXPECT_EQ (processor.brightness, 0.0f);
-    EXPECT_EQ (processor.contrast, 0.0f);
-    EXPECT_FALSE (processor.leftHandedMouse);
-    EXPECT_FALSE (processor.accelerateGui);
+    EXPECT_EQ (processor.editorState.brightness, 0.0f);
+    EXPECT_EQ (processor.editorState.contrast, 0.0f);
+    EXPECT_FALSE (processor.editorState.leftHandedMouse);
+    EXPECT_FALSE (processor.editorState.accelerateGui);
     EXPECT_TRUE (imageStoreCalls.empty());
     EXPECT_TRUE (productFile().existsAsFile() && globalFile().existsAsFile()) << "both files are created by the load";
 }
@@ -75,17 +75,17 @@ TEST_F (GlobalSettingsFixture, LoadLimitsAndDefaults)
 {
     using Check = std::function<bool (const GlobalSettingsFixture&)>;
     const struct { const char* stored; Check holds; bool imagesReprocessed; } cases[] = {
-        { "WindowSize=\"3.5\"", [] (auto& f) { return f.processor.windowScale == 2.0; }, false },
-        { "WindowSize=\"0.1\"", [] (auto& f) { return f.processor.windowScale == 0.5; }, false },
-        { "WindowSize=\"1.25\"", [] (auto& f) { return f.processor.windowScale == 1.25; }, false },
-        { "WindowSize=\"nan\"", [] (auto& f) { return f.processor.windowScale == 1.0; }, false },
-        { "WindowSize=\"inf\"", [] (auto& f) { return f.processor.windowScale == 1.0; }, false },
-        { "Brightness=\"0.8\"", [] (auto& f) { return f.processor.brightness == 0.5f && f.processor.contrast == 0.0f; }, true },
-        { "Brightness=\"-3\"", [] (auto& f) { return f.processor.brightness == -0.5f; }, true },
-        { "Contrast=\"-0.2\"", [] (auto& f) { return f.processor.contrast == -0.2f && f.processor.brightness == 0.0f; }, true },
-        { "Brightness=\"nan\"", [] (auto& f) { return f.processor.brightness == 0.0f; }, false },
-        { "Contrast=\"-inf\"", [] (auto& f) { return f.processor.contrast == 0.0f; }, false },
-        { "Brightness=\"0\" Contrast=\"0.0\"", [] (auto& f) { return f.processor.brightness == 0.0f; }, false },
+        { "WindowSize=\"3.5\"", [] (auto& f) { return f.processor.editorState.windowScale == 2.0; }, false },
+        { "WindowSize=\"0.1\"", [] (auto& f) { return f.processor.editorState.windowScale == 0.5; }, false },
+        { "WindowSize=\"1.25\"", [] (auto& f) { return f.processor.editorState.windowScale == 1.25; }, false },
+        { "WindowSize=\"nan\"", [] (auto& f) { return f.processor.editorState.windowScale == 1.0; }, false },
+        { "WindowSize=\"inf\"", [] (auto& f) { return f.processor.editorState.windowScale == 1.0; }, false },
+        { "Brightness=\"0.8\"", [] (auto& f) { return f.processor.editorState.brightness == 0.5f && f.processor.editorState.contrast == 0.0f; }, true },
+        { "Brightness=\"-3\"", [] (auto& f) { return f.processor.editorState.brightness == -0.5f; }, true },
+        { "Contrast=\"-0.2\"", [] (auto& f) { return f.processor.editorState.contrast == -0.2f && f.processor.editorState.brightness == 0.0f; }, true },
+        { "Brightness=\"nan\"", [] (auto& f) { return f.processor.editorState.brightness == 0.0f; }, false },
+        { "Contrast=\"-inf\"", [] (auto& f) { return f.processor.editorState.contrast == 0.0f; }, false },
+        { "Brightness=\"0\" Contrast=\"0.0\"", [] (auto& f) { return f.processor.editorState.brightness == 0.0f; }, false },
         { "MIDIchannel=\"3.7\"", [] (auto& f) { return f.processor.getMidiChannel() == 3; }, false },
         { "MIDIchannel=\"40\"", [] (auto& f) { return f.processor.getMidiChannel() == 40; }, false },
         { "SoftClip=\"yes\"", [] (auto& f) { return f.processor.getSoftClip(); }, false },
@@ -106,8 +106,8 @@ TEST_F (GlobalSettingsFixture, LoadLimitsAndDefaults)
         EXPECT_EQ (imageStoreCalls.size(), c.imagesReprocessed ? 1u : 0u) << c.stored;
         if (c.imagesReprocessed && ! imageStoreCalls.empty())
         {
-            EXPECT_EQ (imageStoreCalls[0].first, processor.brightness) << c.stored;
-            EXPECT_EQ (imageStoreCalls[0].second, processor.contrast) << c.stored;
+            EXPECT_EQ (imageStoreCalls[0].first, processor.editorState.brightness) << c.stored;
+            EXPECT_EQ (imageStoreCalls[0].second, processor.editorState.contrast) << c.stored;
         }
     }
 }
@@ -117,8 +117,8 @@ TEST_F (GlobalSettingsFixture, MakerWideSwitchesComeFromTheMakerFile)
     ASSERT_TRUE (globalFile().getParentDirectory().createDirectory());
     ASSERT_TRUE (globalFile().replaceWithText ("<VELMORA_GLOBAL_SETTINGS VL-LHMouse=\"1\" VL-AccelerateGUI=\"true\"/>"));
     load();
-    EXPECT_TRUE (processor.leftHandedMouse);
-    EXPECT_TRUE (processor.accelerateGui);
+    EXPECT_TRUE (processor.editorState.leftHandedMouse);
+    EXPECT_TRUE (processor.editorState.accelerateGui);
 }
 
 TEST_F (GlobalSettingsFixture, SaveWritesTheFieldsAndKeepsEveryOtherKey)
@@ -135,10 +135,10 @@ TEST_F (GlobalSettingsFixture, SaveWritesTheFieldsAndKeepsEveryOtherKey)
     }
 
     product.setBackgroundNoise (6);
-    processor.windowScale = 3.0;
+    processor.editorState.windowScale = 3.0;
     processor.setMidiChannel (5);
     processor.setSoftClip (true);
-    processor.brightness = 0.25f;
+    processor.editorState.brightness = 0.25f;
     ASSERT_TRUE (saveGlobalSettings (processor, product));
 
     const auto xml = saved();

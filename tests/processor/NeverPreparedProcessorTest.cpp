@@ -6,6 +6,7 @@
 // while their notice fetches (at the test's closed loopback port) run; none of them
 // may start the convolution threads.
 #include "InstanceLives.h"
+#include "editor/VeskProcessorUi.h"
 #include "processor/VeskProcessor.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ constexpr int instanceCount = 12;
 
 juce::MemoryBlock stateWithChanges()
 {
-    VeskProcessor source;
+    VeskProcessor source { corvel::makeVeskProcessorUi };
     source.getParameterMember (VeskParam::vcfFrequency)->setValueNotifyingHost (0.25f);
     source.getParameterMember (VeskParam::springEnable)->setValueNotifyingHost (1.0f);
     source.getParameterMember (VeskParam::voices)->setValueNotifyingHost (0.5f);
@@ -43,7 +44,7 @@ TEST (NeverPreparedProcessor, ManyInstancesOnSeveralThreadsStartNoBackgroundWork
     const int built = runInstanceLives<VeskProcessor> (
         instanceCount, threadCount,
         [&] {
-            auto p = std::make_unique<VeskProcessor>();
+            auto p = std::make_unique<VeskProcessor> (corvel::makeVeskProcessorUi);
             if (builtSoFar++ % 2 == 0 && openAndCloseEditor (*p))
                 ++editorsShown;
             threadsSeen += corvel::ConvolverBackgroundThread::getLiveCount();
@@ -65,7 +66,7 @@ TEST (NeverPreparedProcessor, ManyInstancesOnSeveralThreadsStartNoBackgroundWork
     EXPECT_EQ (wrongStates.load(), 0);
     EXPECT_EQ (threadsSeen.load(), 0) << "no convolution thread while no instance was prepared";
 
-    VeskProcessor prepared;
+    VeskProcessor prepared { corvel::makeVeskProcessorUi };
     prepared.setPlayConfigDetails (0, 2, 48000.0, 256);
     prepared.prepareToPlay (48000.0, 256);
     EXPECT_EQ (corvel::ConvolverBackgroundThread::getLiveCount(), 2) << "the first prepare starts them";
@@ -76,7 +77,7 @@ TEST (NeverPreparedProcessor, ABlockAskedForBeforeThePrepareIsSilent)
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto state = stateWithChanges(); // the spring reverb on
 
-    VeskProcessor p;
+    VeskProcessor p { corvel::makeVeskProcessorUi };
     p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     p.setPlayConfigDetails (0, 2, 48000.0, 512);
     for (int channels : { 2, 1 })
@@ -98,7 +99,7 @@ TEST (NeverPreparedProcessor, ReleasedAndRestoredBeforeItsFirstPrepareItStillPla
     const juce::ScopedJuceInitialiser_GUI juce;
     const auto state = stateWithChanges();
 
-    VeskProcessor p;
+    VeskProcessor p { corvel::makeVeskProcessorUi };
     p.releaseResources();
     p.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     p.releaseResources();

@@ -4,6 +4,8 @@
 // in RealtimeGuard.h), while the host automates every parameter on it, MIDI learn
 // binds and plays controllers, every effect runs in every order, and another thread
 // loads states, presets and pasted settings and plays the on-screen keyboard.
+#include "editor/VeskProcessorUi.h"
+#include "notifications/PluginNotifications.h"
 #include "processor/VeskProcessor.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +110,7 @@ TEST_F (GuardFixture, SeesEveryWatchedCallOnTheArmedThreadOnly)
 TEST_F (GuardFixture, TheRenderingThreadNeitherAllocatesNorLocksNorTouchesFiles)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    VeskProcessor p;
+    VeskProcessor p { corvel::makeVeskProcessorUi };
     ASSERT_TRUE (p.getNotifications().waitForThreadToExit (20000));
     for (int enable : { VeskParam::echoEnable, VeskParam::driveEnable, VeskParam::phaserEnable, VeskParam::springEnable,
                         VeskParam::chorus1, VeskParam::chorus2 })

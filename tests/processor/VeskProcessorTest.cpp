@@ -98,6 +98,14 @@ TEST_F (ProcessorFixture, DirectParametersReachTheEngineWithTheirScaling)
     EXPECT_FLOAT_EQ (p.getEngine().pulseWidthMin, 0.03f);
 }
 
+TEST_F (ProcessorFixture, MadeWithoutEditorPartsItOffersNoEditor)
+{
+    // A host asking such a processor for its editor gets none rather than a crash.
+    VeskProcessor p;
+    EXPECT_FALSE (p.hasEditor());
+    EXPECT_EQ (p.createEditorIfNeeded(), nullptr);
+}
+
 TEST_F (ProcessorFixture, ArpeggiatorSyncSelectsItsRateRow)
 {
     VeskProcessor p;
@@ -576,11 +584,11 @@ TEST_F (ProcessorFixture, HostStateRestoresEverythingInAFreshProcessor)
     VeskProcessor first;
     for (int i = 0; i < VeskParam::count; ++i)
         set (first, i, static_cast<float> ((i * 37) % 100) / 99.0f);
-    first.parameterLockList = { "VCF Frequency", "Volume" };
-    first.parameterLockText = "VCF Frequency|Volume";
-    first.envelopeView = 1;
-    first.page = 2;
-    first.currentPresetPath = "/somewhere/Warm Pad.vlp";
+    first.editorState.parameterLockList = { "VCF Frequency", "Volume" };
+    first.editorState.parameterLockText = "VCF Frequency|Volume";
+    first.editorState.envelopeView = 1;
+    first.editorState.page = 2;
+    first.editorState.currentPresetPath = "/somewhere/Warm Pad.vlp";
     first.setRequestedEffectOrder ({ 2, 0, 3, 1 });
 
     juce::MemoryBlock state;
@@ -591,11 +599,11 @@ TEST_F (ProcessorFixture, HostStateRestoresEverythingInAFreshProcessor)
     for (int i = 0; i < VeskParam::count; ++i)
         EXPECT_FLOAT_EQ (second.getParameterMember (i)->getValue(), first.getParameterMember (i)->getValue())
             << first.getParameterMember (i)->name;
-    EXPECT_EQ (second.parameterLockList, (juce::StringArray { "VCF Frequency", "Volume" }));
-    EXPECT_EQ (second.parameterLockText, "VCF Frequency|Volume");
-    EXPECT_EQ (second.envelopeView, 1);
-    EXPECT_EQ (second.page, 2);
-    EXPECT_EQ (second.currentPresetPath, "/somewhere/Warm Pad.vlp");
+    EXPECT_EQ (second.editorState.parameterLockList, (juce::StringArray { "VCF Frequency", "Volume" }));
+    EXPECT_EQ (second.editorState.parameterLockText, "VCF Frequency|Volume");
+    EXPECT_EQ (second.editorState.envelopeView, 1);
+    EXPECT_EQ (second.editorState.page, 2);
+    EXPECT_EQ (second.editorState.currentPresetPath, "/somewhere/Warm Pad.vlp");
     EXPECT_EQ (second.getRequestedEffectOrder(), (EffectOrder { 2, 0, 3, 1 }));
 }
 
@@ -622,7 +630,7 @@ TEST_F (ProcessorFixture, PresetsKeepLockedParametersAndTheSwitchWhileStateAndPa
     for (const auto& c : cases)
     {
         VeskProcessor p;
-        p.parameterLockList = { "VCF Frequency" };
+        p.editorState.parameterLockList = { "VCF Frequency" };
         c.apply (p);
         EXPECT_NEAR (p.getParameterMember (VeskParam::vcfFrequency)->getValue(), c.changesLocked ? 0.2f : 0.66f, 1e-6f) << c.what;
         EXPECT_EQ (p.getParameterMember (VeskParam::bypass)->getValue(), c.changesLocked ? 0.0f : 1.0f) << c.what;
@@ -653,10 +661,10 @@ TEST_F (ProcessorFixture, PresetFilesOnDiskAndTheirFailures)
         ASSERT_TRUE (file.replaceWithText (c.content));
         p.loadPresetFile (file.getFullPathName());
         EXPECT_NEAR (p.getParameterMember (VeskParam::vcfFrequency)->getValue(), 0.66f, 1e-6f) << c.name;
-        EXPECT_EQ (p.currentPresetPath, file.getFullPathName()) << c.name;
+        EXPECT_EQ (p.editorState.currentPresetPath, file.getFullPathName()) << c.name;
     }
     p.loadPresetFile (folder.getFullPathName());
-    EXPECT_EQ (p.currentPresetPath, folder.getFullPathName()) << "a folder is remembered, not read";
+    EXPECT_EQ (p.editorState.currentPresetPath, folder.getFullPathName()) << "a folder is remembered, not read";
     folder.deleteRecursively();
 }
 
@@ -676,7 +684,7 @@ TEST_F (ProcessorFixture, InitPresetValuesBecomeTheDefaults)
     EXPECT_NEAR (p.getParameterMember (VeskParam::vcfFrequency)->getDefaultValue(), 0.3f, 1e-6f);
     EXPECT_NEAR (p.getParameterMember (VeskParam::vcfFrequency)->getValue(), 0.3f, 1e-6f);
     EXPECT_EQ (p.getParameterMember (VeskParam::bypass)->getValue(), 1.0f) << "the preset never switches off";
-    EXPECT_EQ (p.currentPresetPath, init.getFullPathName());
+    EXPECT_EQ (p.editorState.currentPresetPath, init.getFullPathName());
 
     set (p, VeskParam::vcfFrequency, 0.9f);
     p.pasteSettingsFromText ("<TAVO_SETTINGS Volume=\"0.5\"/>");
