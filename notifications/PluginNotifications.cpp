@@ -242,6 +242,16 @@ void PluginNotifications::run()
         return;
     }
 
+    takeReply (reply, tooLong);
+}
+
+void PluginNotifications::useCacheFile (const juce::File& file)
+{
+    cacheFile = file;
+}
+
+void PluginNotifications::takeReply (const juce::MemoryBlock& reply, bool tooLong)
+{
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (reply.getData()),
                                               static_cast<int> (reply.getSize()));
     if (tooLong || text.containsIgnoreCase ("error"))

@@ -39,6 +39,14 @@ public:
     // Rebuilds the items (and may mark them unseen) from the cache file.
     void parseCache();
 
+    // The reply of a fetch, read up to its end or first zero byte (tooLong when it ran
+    // past the cap): refused when too long or when it speaks of an error, else cached
+    // and parsed. Public, with the cache file's seam, so that a reply's bytes can be
+    // fed in without a server.
+    void takeReply (const juce::MemoryBlock& reply, bool tooLong);
+    // start sets the file in the maker folder; a caller that never starts sets its own.
+    void useCacheFile (const juce::File& file);
+
     // True when the dotted candidate is greater than the current version, number by number.
     static bool isVersionNewer (const juce::String& candidate, const juce::String& current);
 

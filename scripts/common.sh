@@ -6,14 +6,23 @@ TAVO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TAVO_JOBS="${TAVO_JOBS:-$(nproc 2>/dev/null || echo 4)}"
 
 tavo_install_packages() {
-    local missing=()
+    local wanted=()
     local pkg
     while read -r pkg; do
-        [ -n "$pkg" ] || continue
+        [ -n "$pkg" ] && wanted+=("$pkg")
+    done < "$TAVO_ROOT/scripts/packages.txt"
+    tavo_install_named_packages "${wanted[@]}"
+}
+
+# Installs those of the named packages that are missing.
+tavo_install_named_packages() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$pkg")
         fi
-    done < "$TAVO_ROOT/scripts/packages.txt"
+    done
     [ "${#missing[@]}" -eq 0 ] && return 0
 
     local sudo=""

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace corvel
 {
@@ -50,6 +51,31 @@ juce::File folderBehind (const juce::File& entry)
         return entry;
     const auto path = finalPathOf (entry);
     return path.isNotEmpty() ? juce::File (path) : juce::File();
+}
+
+// The entries of folder whose names match pattern ignoring case, as findChildFiles
+// lists them (hidden ones too, a link counted as what it leads to), without the names
+// that aren't valid UTF-8: JUCE 7.0.5's own listing corrupts its heap building one,
+// and a presets folder may hold a pack unpacked from a Latin-1 system.
+juce::Array<juce::File> listFolder (const juce::File& folder, int whatToLookFor, const char* pattern)
+{
+    namespace fs = std::filesystem;
+    juce::Array<juce::File> found;
+    std::error_code error;
+    fs::directory_iterator entries (fs::path (folder.getFullPathName().toStdString()),
+                                    fs::directory_options::skip_permission_denied, error);
+    for (const fs::directory_iterator end; ! error && entries != end; entries.increment (error))
+    {
+        const auto name = entries->path().filename().native();
+        const auto text = stringFromCheckedUtf8 (name.data(), name.size());
+        if (! text || ! text->matchesWildcard (pattern, true))
+            continue;
+        std::error_code ignored;
+        const bool isFolder = entries->is_directory (ignored);
+        if ((whatToLookFor & (isFolder ? juce::File::findDirectories : juce::File::findFiles)) != 0)
+            found.add (folder.getChildFile (*text));
+    }
+    return found;
 }
 
 juce::File absoluteFileOrNone (const juce::String& path)
@@ -146,7 +172,7 @@ void ComboboxSubmenu::buildMenuNow()
 void ComboboxSubmenu::addFolderMenus (juce::PopupMenu& target, const juce::File& folder,
                                       std::vector<juce::String>& branch)
 {
-    auto entries = folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no);
+    auto entries = listFolder (folder, juce::File::findDirectories, "*");
     sortByName (entries);
 
     for (const auto& entry : entries)
@@ -155,7 +181,7 @@ void ComboboxSubmenu::addFolderMenus (juce::PopupMenu& target, const juce::File&
         if (! sub.isDirectory() || excludedFolderNames.contains (sub.getFileName(), false))
             continue;
         if (skipFoldersWithoutPresets
-            && sub.findChildFiles (juce::File::findFilesAndDirectories, false, "*.vlp").isEmpty())
+            && listFolder (sub, juce::File::findFilesAndDirectories, "*.vlp").isEmpty())
             continue;
 
         // A link back up to a folder being listed would list it again, without end.
@@ -174,7 +200,7 @@ void ComboboxSubmenu::addFolderMenus (juce::PopupMenu& target, const juce::File&
 
 void ComboboxSubmenu::addPresetItems (juce::PopupMenu& target, const juce::File& folder)
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.vlp", juce::File::FollowSymlinks::no);
+    auto files = listFolder (folder, juce::File::findFiles, "*.vlp");
     sortByName (files);
 
     for (const auto& file : files)

@@ -5,6 +5,8 @@
 #include "GuiTestSupport.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace corvel;
 using namespace tavo::test;
@@ -163,6 +165,25 @@ TEST_F (PresetMenuTest, TheTreeGivesFoldersDepthFirstThenTheRootsOwnPresets)
     chooser.customFolder = path ("Missing");
     chooser.rebuildMenu (false);
     EXPECT_EQ (describeMenu (chooser.getMenu()), "Open presets folder [99999]\n") << "a missing root lists nothing";
+}
+
+TEST_F (PresetMenuTest, NamesThatAreNotUtf8AreLeftOutOfTheMenu)
+{
+    // Latin-1 names, as a pack unpacked from another system brings them; made through
+    // the C++ library, since JUCE cannot even hold them.
+    namespace fs = std::filesystem;
+    const fs::path presets (root.getFullPathName().toStdString());
+    fs::create_directories (presets / "Voil\xe0");
+    for (const auto* relative : { "Caf\xe9 Lead.vlp", "Voil\xe0 Brass Ensemble.vlp", ".\xaf.vlp", "Voil\xe0/Brass.vlp",
+                                  "Bass/Ensemble \xe0.vlp" })
+        std::ofstream (presets / relative) << "<TAVO_SETTINGS/>";
+
+    ComboboxSubmenu chooser;
+    chooser.rebuildMenu (false);
+    EXPECT_EQ (describeMenu (chooser.getMenu()), fixtureMenu);
+    chooser.skipFoldersWithoutPresets = true;
+    chooser.rebuildMenu (false);
+    EXPECT_EQ (chooser.getNextItemId(), 13);
 }
 
 TEST_F (PresetMenuTest, DisplayNames)
