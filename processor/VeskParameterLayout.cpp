@@ -78,37 +78,42 @@ constexpr float lfoModeRows[] = { 2.0f, 0.0f, 1.0f };        // MOD WHEEL, MANUA
 constexpr float dcoModulationRows[] = { 3.0f, 0.0f, 1.0f, 2.0f }; // ENV2, ENV1, MANUAL, LFO
 constexpr float arpModeRows[] = { 3.0f, 0.0f, 1.0f, 2.0f };       // RANDOM, DOWN, UP & DOWN, UP
 
-// The sync switch reaches the engine before the rate row it selects.
-int lfoRateRows (const ParameterReader& p, int, DirectRowWrite* out) noexcept
+// A rate with a sync switch: the switch reaches the engine before the row it selects,
+// the step of a synced rate or the free rate.
+struct SyncedRate
 {
-    const float rate = p.normalised (P::lfoRate);
-    if (p.on (P::lfoSync))
+    int rateParameter, syncParameter;
+    int syncRow;
+    float syncOn;
+    int stepRow, lastStep, rateRow;
+};
+
+int syncedRateRows (const SyncedRate& r, const ParameterReader& p, DirectRowWrite* out) noexcept
+{
+    const float rate = p.normalised (r.rateParameter);
+    if (p.on (r.syncParameter))
     {
-        out[0] = { Row::LFOSYNC, 1.0f };
-        out[1] = { Row::LFOSTEP, static_cast<float> (syncStepOf (rate, numLfoSyncSteps - 1)) };
+        out[0] = { r.syncRow, r.syncOn };
+        out[1] = { r.stepRow, static_cast<float> (syncStepOf (rate, r.lastStep)) };
     }
     else
     {
-        out[0] = { Row::LFOSYNC, 0.0f };
-        out[1] = { Row::LFORATE, times (rate, 10.0f) };
+        out[0] = { r.syncRow, 0.0f };
+        out[1] = { r.rateRow, times (rate, 10.0f) };
     }
     return 2;
 }
 
+int lfoRateRows (const ParameterReader& p, int, DirectRowWrite* out) noexcept
+{
+    return syncedRateRows ({ P::lfoRate, P::lfoSync, Row::LFOSYNC, 1.0f, Row::LFOSTEP, numLfoSyncSteps - 1, Row::LFORATE },
+                           p, out);
+}
+
 int arpeggiatorRateRows (const ParameterReader& p, int, DirectRowWrite* out) noexcept
 {
-    const float rate = p.normalised (P::arpRate);
-    if (p.on (P::arpSync))
-    {
-        out[0] = { Row::ARPSYNC, 2.0f };
-        out[1] = { Row::ARPSTEP, static_cast<float> (syncStepOf (rate, numArpSyncSteps - 1)) };
-    }
-    else
-    {
-        out[0] = { Row::ARPSYNC, 0.0f };
-        out[1] = { Row::ARPRATE, times (rate, 10.0f) };
-    }
-    return 2;
+    return syncedRateRows ({ P::arpRate, P::arpSync, Row::ARPSYNC, 2.0f, Row::ARPSTEP, numArpSyncSteps - 1, Row::ARPRATE },
+                           p, out);
 }
 
 int dcoLfoDepth (const ParameterReader& p, int i, DirectRowWrite* out) noexcept
