@@ -190,45 +190,43 @@ FloatTextConverters withoutSiblings (const ParameterSiblings&)
 }
 
 // --- row makers ------------------------------------------------------------------
-constexpr VeskParameterRow typed (P index, const char* name, float defaultNormalised, ParameterFeed feed,
-                                  Type type = Type::percent, float minimum = 0.0f, float maximum = 1.0f)
+// What every row names; each maker below adds what its kind needs.
+constexpr VeskParameterRow baseRow (P index, const char* name, ParameterKind kind, float defaultNormalised,
+                                    ParameterFeed feed)
 {
     VeskParameterRow r;
     r.index = index;
     r.name = name;
-    r.kind = ParameterKind::typed;
+    r.kind = kind;
     r.defaultNormalised = defaultNormalised;
+    r.feed = feed;
+    return r;
+}
+
+constexpr VeskParameterRow typed (P index, const char* name, float defaultNormalised, ParameterFeed feed,
+                                  Type type = Type::percent, float minimum = 0.0f, float maximum = 1.0f)
+{
+    auto r = baseRow (index, name, ParameterKind::typed, defaultNormalised, feed);
     r.type = type;
     r.minimum = minimum;
     r.maximum = maximum;
-    r.feed = feed;
     return r;
 }
 
 constexpr VeskParameterRow ranged (P index, const char* name, float defaultNormalised,
                                    FloatTextConverters (*texts) (const ParameterSiblings&), ParameterFeed feed)
 {
-    VeskParameterRow r;
-    r.index = index;
-    r.name = name;
-    r.kind = ParameterKind::ranged;
-    r.defaultNormalised = defaultNormalised;
+    auto r = baseRow (index, name, ParameterKind::ranged, defaultNormalised, feed);
     r.texts = texts;
-    r.feed = feed;
     return r;
 }
 
 constexpr VeskParameterRow toggle (P index, const char* name, bool defaultOn, ParameterFeed feed,
                                    const char* const* offOnLabels = nullptr)
 {
-    VeskParameterRow r;
-    r.index = index;
-    r.name = name;
-    r.kind = ParameterKind::toggle;
-    r.defaultNormalised = defaultOn ? 1.0f : 0.0f;
+    auto r = baseRow (index, name, ParameterKind::toggle, defaultOn ? 1.0f : 0.0f, feed);
     r.labels = offOnLabels;
     r.numLabels = offOnLabels != nullptr ? 2 : 0;
-    r.feed = feed;
     return r;
 }
 
@@ -236,14 +234,9 @@ template <size_t numItems>
 constexpr VeskParameterRow choice (P index, const char* name, float defaultNormalised,
                                    const char* const (&items)[numItems], ParameterFeed feed)
 {
-    VeskParameterRow r;
-    r.index = index;
-    r.name = name;
-    r.kind = ParameterKind::choice;
-    r.defaultNormalised = defaultNormalised;
+    auto r = baseRow (index, name, ParameterKind::choice, defaultNormalised, feed);
     r.labels = items;
     r.numLabels = static_cast<int> (numItems);
-    r.feed = feed;
     return r;
 }
 
